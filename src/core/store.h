@@ -1,0 +1,37 @@
+// The application data folder and the store: named JSON documents, one file per key.
+#pragma once
+
+#include "json_decode.h"
+#include "result.h"
+
+#include <string>
+#include <string_view>
+
+namespace vone::core {
+
+inline constexpr std::string_view PRODUCT_NAME = "Velmarix Suite";
+
+// The per-user folder under the XDG configuration directory. Every call prepares it: an earlier
+// version's folder is moved into place, the standard subfolders are created, and the folder is kept
+// private to the user. It never fails; the path is returned even when nothing could be created.
+std::string app_data_dir();
+
+// A key names a file directly inside the data folder: non-empty, at most 100 bytes of ASCII letters,
+// digits, "_", "-" and ".", not beginning with ".".
+bool is_valid_store_key(std::string_view key);
+
+// The document's value, or the fallback when it is missing, unreadable, not JSON, nested deeper than
+// 128 levels, or when the key is not valid (then nothing is read).
+Json load_store_json(std::string_view key, Json fallback);
+
+// Writes the document atomically as indented JSON with sorted keys. Errors: "Clé de stockage invalide : {key}"
+// or the system's error text.
+Result<void> save_store_json(std::string_view key, Json const& value);
+
+// The written form of a store document.
+std::string store_text(Json const& value);
+
+// Parses a whole document; nothing but white space may follow the value.
+std::optional<Json> parse_store_text(std::string_view text);
+
+} // namespace vone::core
