@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build (and, with --test, the test suite) needs on Debian 12. Packages already
+# installed are skipped, so a second run only checks.
+set -euo pipefail
+
+build_packages=(
+  g++ cmake ninja-build pkg-config ccache
+  nlohmann-json3-dev libssl-dev zlib1g-dev libbrotli-dev libgtest-dev libgmock-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+)
+test_packages=(
+  openssl xvfb xauth webkit2gtk-driver
+  python3 python3-cryptography python3-selenium python3-pytest
+)
+
+wanted=("${build_packages[@]}")
+if [[ "${1:-}" == "--test" ]]; then
+  wanted+=("${test_packages[@]}")
+fi
+# Node.js and npm build the front end; any installed Node.js 18 or newer will do.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  wanted+=(nodejs npm)
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg -s "$package" >/dev/null 2>&1; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The front end's libraries come from the committed lockfile; reinstall only when it changed.
+frontend="$(cd "$(dirname "$0")/.." && pwd)/frontend"
+stamp="$frontend/node_modules/.package-lock.json"
+if [[ ! -f "$stamp" || "$frontend/package-lock.json" -nt "$stamp" ]]; then
+  (cd "$frontend" && npm ci --ignore-scripts --omit=optional --no-audit --no-fund)
+fi
