@@ -124,8 +124,9 @@ int main(int argc, char** argv)
         else
             reply = loop.run_until_reply();
     }
+    // The value is printed as the page receives it, members in reply order.
     if (reply.ok)
-        print_line(Json { { "ok", true }, { "value", Json::parse(reply.payload) } });
+        std::cout << "{\"ok\":true,\"value\":" << reply.payload << "}" << std::endl;
     else
         print_line(Json { { "ok", false }, { "error", reply.payload } });
     return reply.ok ? 0 : 1;
