@@ -1,5 +1,8 @@
 // The command runner, called as a separate process the way integration tests and developers use it.
+#include "core/command_table.h"
 #include "core/test_env.h"
+
+#include <sstream>
 
 #include <cstdio>
 #include <memory>
@@ -54,13 +57,19 @@ protected:
     }
 };
 
-TEST_F(Runner, ListsTheCommandsWithBodies)
+std::string list_commands()
 {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((std::string(VELMARIX_INVOKE) + " --list").c_str(), "r"), ::pclose);
     std::string out;
     char buffer[4096];
     while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
         out.append(buffer, n);
+    return out;
+}
+
+TEST_F(Runner, ListsTheCommandsWithBodies)
+{
+    auto const out = list_commands();
     for (auto const* name : { "store_get\n", "store_set\n", "sys_take_startup_file\n", "fs_read_direct\n", "fs_get_recents\n",
              "fs_read_text\n", "docs_get_cached_ombrelis_models\n", "sys_register_defaults\n", "sys_open_defaults_settings\n",
              "sys_supported_extensions\n" })
@@ -116,6 +125,22 @@ TEST_F(Runner, CoreCommandsAnswerAsAPageSeesThem)
     EXPECT_EQ(report["ok"], true);
     EXPECT_EQ(report["registeredCount"], 39);
     EXPECT_TRUE(report["exePath"].get<std::string>().ends_with("velmarix-invoke"));
+}
+
+TEST_F(Runner, EveryBoundCommandRefusesEmptyArgumentsNamingItsFirstArgument)
+{
+    std::istringstream names(list_commands());
+    std::string name;
+    while (std::getline(names, name)) {
+        auto const& spec = vone::core::COMMANDS[*vone::core::find_command(name)];
+        if (spec.args().empty() || spec.args()[0].optional)
+            continue;
+        std::string const key(spec.args()[0].key);
+        auto const outcome = invoke({ name, "{}" });
+        EXPECT_EQ(outcome.status, 1) << name;
+        EXPECT_EQ(outcome.line["error"], "invalid args `" + key + "` for command `" + name + "`: command " + name
+                + " missing required key " + key);
+    }
 }
 
 TEST_F(Runner, StartupArgumentsFillTheStartupFile)
