@@ -1,0 +1,18 @@
+// Reading of a whole HTTP/1.1 response as http_get receives it: status check, head and body,
+// chunked transfer coding. Pure functions without sockets, so they are tested on plain bytes.
+#pragma once
+
+#include "core/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace vone::core {
+
+// Returns the body of a complete response (everything the server sent before closing), decoded
+// from chunks when the head announces "transfer-encoding: chunked"; or the error text the caller
+// shows: "Réponse serveur invalide" without a blank line after the head, "Réponse serveur : {}"
+// with the status line when the status code is not exactly 200.
+Result<std::string> parse_http_response(std::string_view response);
+
+} // namespace vone::core
