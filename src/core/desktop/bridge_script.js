@@ -1,0 +1,90 @@
+// Defines the page's access to the program. Runs at document start in the top frame of main and
+// win_* windows; the token ties the messages to this script.
+(() => {
+  "use strict";
+  if (location.protocol !== "vone:" || location.host !== "localhost" || window.top !== window) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vone;
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);
+  const TOKEN = "{{TOKEN}}";
+  const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const OPENER_SCHEMES = ["http:", "https:", "mailto:", "tel:"];
+
+  const send = (kind, fields) =>
+    post(Object.assign({ token: TOKEN, kind }, fields)).then((text) => {
+      const reply = parse(text);
+      if (reply.ok) return reply.value;
+      throw reply.error;
+    });
+
+  // Typed arrays and buffers travel as arrays of byte values, as the commands expect them.
+  const bytesReplacer = (key, value) => {
+    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (ArrayBuffer.isView(value) && !(value instanceof DataView)) return Array.from(value);
+    return value;
+  };
+  const encode = (value) => {
+    try {
+      return { body: stringify(value === undefined ? {} : value, bytesReplacer) };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  };
+
+  const invoke = (cmd, args = {}) => {
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args))
+      return send("invoke", { cmd: String(cmd), raw: true, body: "{}" });
+    const encoded = encode(args);
+    if (encoded.error !== undefined) return Promise.reject(encoded.error);
+    return send("invoke", { cmd: String(cmd), body: encoded.body });
+  };
+  const withOptions = (kind, options, extra = {}) => {
+    const encoded = encode(options || {});
+    if (encoded.error !== undefined) return Promise.reject(encoded.error);
+    return send(kind, Object.assign({ body: encoded.body }, extra));
+  };
+  const text = (value) => (value === undefined || value === null ? "" : String(value));
+
+  const ipc = Object.freeze({
+    invoke,
+    dialog: Object.freeze({
+      open: (options) => withOptions("dialog.open", options),
+      save: (options) => withOptions("dialog.save", options),
+      message: (message, options) => withOptions("dialog.message", options, { text: text(message) }).then(() => undefined),
+      ask: (message, options) => withOptions("dialog.ask", options, { text: text(message) }),
+    }),
+    openUrl: (url) => send("openUrl", { url: text(url) }).then(() => undefined),
+    convertFileSrc: (path) => "vone-asset://localhost/" + encodeURIComponent(String(path)),
+  });
+  Object.defineProperty(window, "__VONE_IPC__", { value: ipc, writable: false, configurable: false, enumerable: false });
+
+  // alert shows the native box and returns at once; confirm answers through a promise.
+  window.alert = function alert(message) {
+    send("alert", { text: text(message) }).catch(() => {});
+  };
+  window.confirm = function confirm(message) {
+    return send("confirm", { text: text(message) });
+  };
+
+  // A link meant for a new window (target _blank, or Ctrl or Shift held) goes to the desktop's
+  // handler when its scheme is one the opener takes; every other link navigates as usual.
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const origin = event.target;
+    const anchor = origin && typeof origin.closest === "function" ? origin.closest("a[href]") : null;
+    if (!anchor) return;
+    const base = document.querySelector("base[target]");
+    const target = anchor.getAttribute("target") || (base ? base.getAttribute("target") : "") || "";
+    if (target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    let url;
+    try {
+      url = new URL(anchor.href, document.baseURI);
+    } catch {
+      return;
+    }
+    if (!OPENER_SCHEMES.includes(url.protocol)) return;
+    event.preventDefault();
+    send("openUrl", { url: url.href }).catch(() => {});
+  });
+})();
