@@ -1,17 +1,34 @@
-// Builds the front end into the folder given as the first argument: the page, its bundle and the
-// pinned libraries, byte for byte as the program embeds them.
-import { cpSync, mkdirSync, rmSync } from "node:fs";
+// Builds the front end into the folder given as the first argument. The program embeds every file
+// of that folder, so it holds exactly what the page loads:
+//   index.html              the page
+//   assets/index.js|.css    the main bundle (ES module) and its style sheet
+//   modules/<name>.js       each editor module (src/studios/<name>/index.js) as a classic script
+//   modules/styles.css      the modules' style sheet
+//   vendor/                 the pinned libraries, byte for byte, and the offline OCR files
+//   data/, icon.png         copied as they are
+import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
+const modulesDir = join(here, "node_modules");
 const out = process.argv[2];
 if (!out) {
   console.error("usage: node build.mjs <output folder>");
   process.exit(2);
 }
+if (!existsSync(join(modulesDir, "esbuild-wasm"))) {
+  console.error(`The front end's packages are missing: run
+  npm ci --ignore-scripts --omit=optional --no-audit --no-fund
+in ${here}`);
+  process.exit(1);
+}
+const esbuild = await import("esbuild-wasm");
 
-const vendorFiles = [
+// The webview is WebKitGTK 2.50; syntax newer than this engine is lowered, APIs are not added.
+const TARGET = ["safari17"];
+
+const VENDOR_FILES = [
   ["jszip/dist/jszip.min.js", "vendor/jszip.min.js"],
   ["dompurify/dist/purify.min.js", "vendor/purify.min.js"],
   ["pdf-lib/dist/pdf-lib.min.js", "vendor/pdf-lib.min.js"],
@@ -19,9 +36,70 @@ const vendorFiles = [
   ["pdfjs-dist/build/pdf.worker.min.js", "vendor/pdf.worker.min.js"],
   ["qrcode-generator/qrcode.js", "vendor/qrcode.js"],
   ["tesseract.js/dist/tesseract.min.js", "vendor/tesseract.min.js"],
+  // Offline text recognition (src/services/ocr.js names these paths): the worker, the four
+  // recognition cores among which the worker chooses (with or without SIMD, LSTM only or not;
+  // each carries its WebAssembly inside) and the French and English language data.
+  ["tesseract.js/dist/worker.min.js", "vendor/tesseract/worker.min.js"],
+  ["tesseract.js-core/tesseract-core-simd-lstm.wasm.js", "vendor/tesseract/core/tesseract-core-simd-lstm.wasm.js"],
+  ["tesseract.js-core/tesseract-core-lstm.wasm.js", "vendor/tesseract/core/tesseract-core-lstm.wasm.js"],
+  ["tesseract.js-core/tesseract-core-simd.wasm.js", "vendor/tesseract/core/tesseract-core-simd.wasm.js"],
+  ["tesseract.js-core/tesseract-core.wasm.js", "vendor/tesseract/core/tesseract-core.wasm.js"],
+  ["@tesseract.js-data/fra/4.0.0/fra.traineddata.gz", "vendor/tesseract/lang/fra.traineddata.gz"],
+  ["@tesseract.js-data/eng/4.0.0/eng.traineddata.gz", "vendor/tesseract/lang/eng.traineddata.gz"],
 ];
 
+const common = {
+  bundle: true,
+  target: TARGET,
+  charset: "utf8",
+  legalComments: "none",
+  minifyWhitespace: true,
+  minifySyntax: true,
+  logLevel: "warning",
+};
+
 rmSync(out, { recursive: true, force: true });
-mkdirSync(join(out, "vendor"), { recursive: true });
-cpSync(join(here, "index.html"), join(out, "index.html"));
-for (const [from, to] of vendorFiles) cpSync(join(here, "node_modules", from), join(out, to));
+mkdirSync(out, { recursive: true });
+
+await esbuild.build({
+  ...common,
+  entryPoints: { index: join(here, "src/main.js") },
+  format: "esm",
+  outdir: join(out, "assets"),
+});
+
+const studiosDir = join(here, "src/studios");
+const studios = readdirSync(studiosDir, { withFileTypes: true })
+  .filter((entry) => entry.isDirectory() && existsSync(join(studiosDir, entry.name, "index.js")))
+  .map((entry) => entry.name)
+  .sort();
+for (const name of studios) {
+  await esbuild.build({
+    ...common,
+    entryPoints: [join(studiosDir, name, "index.js")],
+    format: "iife",
+    outfile: join(out, "modules", `${name}.js`),
+  });
+}
+await esbuild.build({
+  ...common,
+  entryPoints: [join(studiosDir, "styles.css")],
+  outfile: join(out, "modules", "styles.css"),
+});
+await esbuild.stop();
+
+// The page names every editor module; those that no source provides yet are left out of the built
+// page, so that it never asks for a script that is not there.
+const builtModules = new Set(studios.map((name) => `./modules/${name}.js`));
+const page = readFileSync(join(here, "index.html"), "utf8").replace(
+  /^\s*<script src="(\.\/modules\/[^"]+\.js)"><\/script>\n/gm,
+  (tag, src) => (builtModules.has(src) ? tag : ""),
+);
+writeFileSync(join(out, "index.html"), page);
+
+for (const [from, to] of VENDOR_FILES) {
+  mkdirSync(dirname(join(out, to)), { recursive: true });
+  cpSync(join(modulesDir, from), join(out, to));
+}
+cpSync(join(here, "icon.png"), join(out, "icon.png"));
+if (existsSync(join(here, "data"))) cpSync(join(here, "data"), join(out, "data"), { recursive: true });

@@ -1,0 +1,25 @@
+// Shell features that other parts of the front end add (interface language and themes, context
+// menu, command palette, focus timer, update dialog, font preloading). The shell calls each hook
+// of each feature, in list order, at its place in the page's start-up; every hook is optional and
+// a failing hook never stops the start-up. Without features the shell keeps its French texts.
+
+/**
+ * @typedef {import("./shell.js").ShellApi} ShellApi
+ * @typedef {Object} ShellFeature
+ * @property {string} name
+ * @property {(appId: string) => (string|undefined)} [titleFor]
+ *   the current language's top-bar title for an app; the first feature that answers wins
+ * @property {(shell: ShellApi) => void} [install]
+ *   start-up step 2: context menu, language and theme, cached fonts
+ * @property {(shell: ShellApi, launch: {withApp: boolean}) => void} [firstRun]
+ *   start-up step 5: runs when the settings do not say langChosen and no launch app was given
+ * @property {(info: object, shell: ShellApi) => void} [updateAvailable]
+ *   the update check 2.5 s after start found an update (the update dialog)
+ * @property {(shell: ShellApi) => void} [installTools]
+ *   start-up step 8: focus timer and command palette
+ */
+
+/** @type {ShellFeature[]} */
+const SHELL_FEATURES = [];
+
+export { SHELL_FEATURES };

@@ -1,0 +1,356 @@
+// The shell: switching between the 18 apps, building their views lazily, and opening a file in the
+// app that handles its type.
+import { APP_TITLES, isAppId } from "./apps.js";
+import { OPEN_DIALOG_FILTER, planOpening, routeFor } from "./routing.js";
+
+/**
+ * @typedef {Object} FileReadResult
+ * @property {string} path
+ * @property {string} name
+ * @property {number} size
+ * @property {string} base64   empty for media files, protected files and files over 80 MiB
+ */
+
+/**
+ * What the views and the shell features receive from the shell.
+ * @typedef {Object} ShellApi
+ * @property {typeof import("../services/backend.js").BackendApi} backend
+ * @property {import("./state.js").ShellState} state
+ * @property {() => string} currentApp
+ * @property {(id: string) => void} switchApp
+ * @property {(file: FileReadResult) => Promise<void>} openFileByType
+ * @property {(tab: string) => void} openInToolbox
+ * @property {(path: string) => Promise<void>} openPath
+ * @property {(id: string) => string|undefined} appTitle
+ * @property {(id: string) => void} redraw        redraws a redrawn view when its app is on screen
+ * @property {(id: string) => void} rebuild       builds a view again and shows it
+ * @property {(text: string) => void} showToast
+ * @property {(html: string) => HTMLElement} openModal
+ * @property {() => void} closeModal
+ * @property {(blob: Blob, name?: string) => Promise<boolean>} downloadBlob
+ * @property {(root: HTMLElement) => import("../services/helpers.js").Helpers} helpersFor
+ */
+
+/**
+ * A view's own context: the shell API plus the view's section, its `helpers` and its rebuild.
+ * The photos, media and videoeditor views get a downloadBlob that resolves to nothing.
+ * @typedef {ShellApi & {section: HTMLElement, helpers: import("../services/helpers.js").Helpers,
+ *   rebuild: () => void}} ViewContext
+ */
+
+// Delay between switching to an editor module and handing it a file: the module's input exists
+// only once its view has been built.
+const INPUT_HANDOVER_MS = 100;
+const APPS_WITH_SILENT_SAVE = ["photos", "media", "videoeditor"];
+
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A view that throws must not take the shell down with it: the app stays reachable, empty.
+function guarded(what, fn) {
+  try {
+    return fn();
+  } catch (error) {
+    console.error(`${what}:`, error);
+    return undefined;
+  }
+}
+
+class Shell {
+  #current = "home";
+  #built = new Set();
+  #handles = new Map();
+  #contexts = new Map();
+  #views;
+  #features;
+  #services;
+  #state;
+  #onSwitch = () => {};
+  /** @type {ShellApi} */
+  api;
+
+  /**
+   * @param {{views: object, features: import("./features.js").ShellFeature[], state: object,
+   *   services: {backend: object, showToast: Function, openModal: Function, closeModal: Function,
+   *   downloadBlob: Function, helpersFor: Function, base64ToBytes: Function, base64ToText: Function}}} options
+   */
+  constructor({ views, features, state, services }) {
+    this.#views = views;
+    this.#features = features;
+    this.#state = state;
+    this.#services = services;
+    this.api = Object.freeze({
+      backend: services.backend,
+      state,
+      currentApp: () => this.#current,
+      switchApp: (id) => this.switchApp(id),
+      openFileByType: (file) => this.openFileByType(file),
+      openInToolbox: (tab) => this.openInToolbox(tab),
+      openPath: (path) => this.openPath(path),
+      appTitle: (id) => this.appTitle(id),
+      redraw: (id) => this.redrawIfCurrent(id),
+      rebuild: (id) => this.rebuildView(id),
+      showToast: services.showToast,
+      openModal: services.openModal,
+      closeModal: services.closeModal,
+      downloadBlob: services.downloadBlob,
+      helpersFor: services.helpersFor,
+    });
+  }
+
+  get currentApp() {
+    return this.#current;
+  }
+
+  get state() {
+    return this.#state;
+  }
+
+  /** The ids of the views built so far, in building order. */
+  get builtViews() {
+    return [...this.#built];
+  }
+
+  /** Called after every switch (the mini player refreshes there). @param {() => void} fn */
+  set onSwitch(fn) {
+    this.#onSwitch = fn;
+  }
+
+  /** The context handed to a view's entry points. @param {string} id @returns {ViewContext} */
+  contextOf(id) {
+    return this.#context(id);
+  }
+
+  /** The handle a built view returned, if any. @param {string} id */
+  handle(id) {
+    return this.#handles.get(id);
+  }
+
+  /** The current language's title for an app, else its French title. */
+  appTitle(id) {
+    for (const feature of this.#features) {
+      const title = guarded(`title of ${feature.name}`, () => feature.titleFor?.(id));
+      if (title) return title;
+    }
+    return APP_TITLES[id];
+  }
+
+  /** @param {string} id */
+  switchApp(id) {
+    if (!isAppId(id)) return;
+    this.#current = id;
+    for (const button of document.querySelectorAll(".vone-nav-btn")) {
+      button.classList.toggle("active", button.getAttribute("data-app") === id);
+    }
+    for (const section of document.querySelectorAll(".vone-view")) {
+      section.classList.toggle("active", section.id === `view-${id}`);
+    }
+    const title = document.getElementById("voneAppTitle");
+    if (title) title.textContent = this.appTitle(id) ?? "";
+    this.#onSwitch();
+    this.#buildOnce(id);
+    this.#render(id);
+  }
+
+  /** Redraws a view that is redrawn from state, when its app is the current one. */
+  redrawIfCurrent(id) {
+    if (id === this.#current) this.#render(id);
+  }
+
+  /** Builds a view again from scratch (the slides view after a presentation is opened). */
+  rebuildView(id) {
+    if (!isAppId(id)) return;
+    if (this.#built.has(id)) {
+      const handle = this.#handles.get(id);
+      guarded(`closing ${id}`, () => handle?.destroy?.());
+      this.#handles.delete(id);
+      this.#built.delete(id);
+      this.#section(id)?.replaceChildren();
+    }
+    this.switchApp(id);
+  }
+
+  /** Switches to the toolbox, building it if needed, and opens one of its tabs. */
+  openInToolbox(tab) {
+    this.switchApp("toolbox");
+    this.#handles.get("toolbox")?.openTab?.(tab);
+  }
+
+  /** Reads a file through the back end and opens it by type. @param {string} path */
+  async openPath(path) {
+    const file = await this.#services.backend.readFileDirect(path);
+    await this.openFileByType(file);
+  }
+
+  /**
+   * Opens a file in the app that handles its type; a type that no app handles does nothing.
+   * @param {FileReadResult} file
+   */
+  async openFileByType(file) {
+    if (!file || typeof file !== "object") return;
+    const { backend, base64ToText } = this.#services;
+    const path = file.path;
+    const name = String(file.name ?? "");
+    switch (routeFor(name)) {
+      case "docx":
+        this.switchApp("docs");
+        return this.#callHandle("docs", "openDocxFile", path);
+      case "xlsx":
+        this.switchApp("sheets");
+        return this.#callHandle("sheets", "openXlsxPath", path);
+      case "csv":
+        this.switchApp("sheets");
+        return this.#callHandle("sheets", "openCsvText", name, base64ToText(file.base64));
+      case "pptx": {
+        // The slides view stores the deck it reads and is then rebuilt from it (ctx.rebuild).
+        const open = this.#views.slides?.openPptxPath;
+        if (typeof open !== "function") return this.switchApp("slides");
+        return open(path, this.#context("slides"));
+      }
+      case "pdf":
+        this.switchApp("pdf");
+        await delay(INPUT_HANDOVER_MS);
+        return this.#handOver("#psInput", [file], "application/pdf");
+      case "image":
+        this.switchApp("photos");
+        return this.#callHandle("photos", "openFile", file);
+      case "video-project":
+        this.switchApp("videoeditor");
+        return this.#callHandle("videoeditor", "openProjectPath", path);
+      case "video":
+        this.switchApp("media");
+        return this.#callHandle("media", "openMediaPath", path);
+      case "audio":
+        this.switchApp("music");
+        return this.#callHandle("music", "openAudioPath", path);
+      case "text":
+        this.switchApp("docs");
+        await delay(INPUT_HANDOVER_MS);
+        return this.#handOver("#odImportInput", [file], "text/plain");
+      case "eml": {
+        this.switchApp("mail");
+        const message = await backend.mailOpenEml(path);
+        this.#views.mail?.showMessage?.(message, this.#context("mail"));
+        return this.redrawIfCurrent("mail");
+      }
+      case "ics":
+        this.#views.calendar?.importCalendarText?.(base64ToText(file.base64), this.#context("calendar"));
+        return this.switchApp("calendar");
+      case "vcf":
+        this.#views.contacts?.importVcardText?.(base64ToText(file.base64), this.#context("contacts"));
+        return this.switchApp("contacts");
+      case "protected":
+        this.switchApp("toolbox");
+        return this.#callHandle("toolbox", "openTab", "crypto", path);
+      default:
+        return undefined;
+    }
+  }
+
+  /**
+   * The top bar's open button: one dialog, several files allowed. Several PDFs go to the PDF
+   * studio together; every other file is read and opened in turn. A file that cannot be read is
+   * skipped.
+   */
+  async openFromDialog() {
+    const { backend } = this.#services;
+    const paths = await backend.pickFile([OPEN_DIALOG_FILTER], true);
+    if (paths.length === 0) return;
+    const { pdfBatch, oneByOne } = planOpening(paths);
+    if (pdfBatch.length > 0) {
+      const reads = await Promise.allSettled(pdfBatch.map((path) => backend.readFileDirect(path)));
+      const files = reads.filter((read) => read.status === "fulfilled").map((read) => read.value);
+      this.switchApp("pdf");
+      await delay(INPUT_HANDOVER_MS);
+      this.#handOver("#psInput", files, "application/pdf");
+    }
+    for (const path of oneByOne) {
+      try {
+        await this.openFileByType(await backend.readFileDirect(path));
+      } catch (error) {
+        console.warn("opening a chosen file failed:", error);
+      }
+    }
+  }
+
+  /** Opens an app (the current one when none is given) in a new application window. */
+  async openNewWindow(appId) {
+    const app = appId || this.#current;
+    const title = this.appTitle(app) || "Velmarix Suite";
+    try {
+      await this.#services.backend.openAppWindow(app, title);
+    } catch (error) {
+      this.#services.showToast(typeof error === "string" ? error : String(error?.message ?? error));
+    }
+  }
+
+  #section(id) {
+    return document.getElementById(`view-${id}`);
+  }
+
+  /** @returns {ViewContext} */
+  #context(id) {
+    let context = this.#contexts.get(id);
+    if (!context) {
+      const section = this.#section(id);
+      const downloadBlob = APPS_WITH_SILENT_SAVE.includes(id)
+        ? async (blob, name) => {
+            await this.#services.downloadBlob(blob, name);
+          }
+        : this.#services.downloadBlob;
+      context = Object.freeze({
+        ...this.api,
+        section,
+        helpers: this.#services.helpersFor(section),
+        downloadBlob,
+        rebuild: () => this.rebuildView(id),
+      });
+      this.#contexts.set(id, context);
+    }
+    return context;
+  }
+
+  #buildOnce(id) {
+    if (this.#built.has(id)) return;
+    // The flag is set before building, so a view that switches apps while it builds is never
+    // built twice.
+    this.#built.add(id);
+    const section = this.#section(id);
+    if (!section) return;
+    if (id === "pdf") {
+      // The PDF studio is a plain script that defines a global; without it the view stays empty.
+      const render = window.renderPdfStudioPro;
+      if (typeof render === "function") guarded("PDF studio", () => render(section, this.#context(id).helpers));
+      return;
+    }
+    const build = this.#views[id]?.build;
+    if (typeof build !== "function") return;
+    const handle = guarded(`building ${id}`, () => build(section, this.#context(id)));
+    if (handle && typeof handle === "object") this.#handles.set(id, handle);
+  }
+
+  #render(id) {
+    const render = this.#views[id]?.render;
+    const section = this.#section(id);
+    if (typeof render === "function" && section) guarded(`drawing ${id}`, () => render(section, this.#context(id)));
+  }
+
+  #callHandle(id, method, ...args) {
+    const fn = this.#handles.get(id)?.[method];
+    return typeof fn === "function" ? fn(...args) : undefined;
+  }
+
+  // Puts files into an editor module's file input and fires its change event, so that the module
+  // handles them exactly like the user's own choice.
+  #handOver(selector, files, type) {
+    const input = document.querySelector(selector);
+    if (!(input instanceof HTMLInputElement) || files.length === 0) return;
+    const transfer = new DataTransfer();
+    for (const file of files) {
+      transfer.items.add(new File([this.#services.base64ToBytes(file.base64)], file.name, { type }));
+    }
+    input.files = transfer.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));
+  }
+}
+
+export { Shell };

@@ -1,0 +1,25 @@
+// The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
+// (`build`, which may return a handle of entry points) and redraws the views that have `render`
+// at every visit. An app without an entry keeps its section empty. See frontend/README.md.
+
+/**
+ * @typedef {import("../shell/shell.js").ViewContext} ViewContext
+ * @typedef {Object} ViewDefinition
+ * @property {(section: HTMLElement, ctx: ViewContext) => (object|void)} [build]
+ *   called once per page (twice only for a view the shell rebuilds); returns the view's handle
+ * @property {(section: HTMLElement, ctx: ViewContext) => void} [render]
+ *   called at every switch to the app (home, mail, calendar, contacts, notes, settings)
+ * @property {(ctx: ViewContext) => Promise<unknown>} [refresh]
+ *   mail: the first refresh at start-up
+ * @property {(message: object, ctx: ViewContext) => void} [showMessage]
+ *   mail: an opened .eml message becomes the selected message
+ * @property {(text: string, ctx: ViewContext) => void} [importCalendarText]
+ *   calendar: an opened .ics file
+ * @property {(text: string, ctx: ViewContext) => void} [importVcardText]
+ *   contacts: an opened .vcf file
+ */
+
+/** @type {Partial<Record<string, ViewDefinition>>} */
+const VIEWS = {};
+
+export { VIEWS };
