@@ -1,6 +1,8 @@
-// Files dropped anywhere on the window open in the app that handles their type. Drops reach the
-// page two ways: as browser drag events (the file's bytes, no path) and, for drops that the
-// desktop layer catches itself, as the window event `vone-native-drop` carrying native paths.
+// Files dropped anywhere on the window open in the app that handles their type. In the program a
+// drop reaches the page twice: as the browser's drag events (the file's bytes, no path) and as the
+// desktop layer's window event `vone-native-drop` (the paths); DropPairing makes one opening of
+// the two, by path. In a plain browser only the bytes come.
+import { DropPairing } from "./drop-pairing.js";
 
 /**
  * @typedef {Object} DropTarget
@@ -20,10 +22,19 @@ class WindowDrop {
   #overlay = null;
   /** @type {DropTarget} */
   #target;
+  #pairing;
 
   /** @param {DropTarget} target */
   constructor(target) {
     this.#target = target;
+    const failed = (error) => console.warn("opening a dropped file failed:", error);
+    this.#pairing = new DropPairing({
+      setTimer: (fn, ms) => setTimeout(fn, ms),
+      clearTimer: (timer) => clearTimeout(/** @type {number} */ (timer)),
+      openPath: (path) => {
+        target.openPath(path).catch(failed);
+      },
+    });
   }
 
   install() {
@@ -55,24 +66,26 @@ class WindowDrop {
   #onDrop(event) {
     const files = event.dataTransfer?.files;
     if (!files || files.length === 0) return;
-    // A view's own drop zone that took the drop has already handled these files; opening them
-    // again here would open them twice.
+    // A view's own drop zone that took the drop (it prevented the default before the event reached
+    // the window) has already handled these files; opening them here too would open them twice.
     const takenByView = event.defaultPrevented;
     event.preventDefault();
     this.#reset();
-    if (takenByView) return;
     const file = files[0];
     const nativePath = typeof file.path === "string" && file.path ? file.path : null;
-    const opening = nativePath ? this.#target.openPath(nativePath) : this.#openBytes(file);
-    opening.catch((error) => console.warn("opening a dropped file failed:", error));
+    this.#pairing.browser({
+      takenByView,
+      openBytes: () => {
+        const opening = nativePath ? this.#target.openPath(nativePath) : this.#openBytes(file);
+        opening.catch((error) => console.warn("opening a dropped file failed:", error));
+      },
+    });
   }
 
   /** @param {CustomEvent} event */
   #onNativeDrop(event) {
     this.#reset();
-    const paths = event.detail?.paths;
-    if (!Array.isArray(paths) || typeof paths[0] !== "string" || !paths[0]) return;
-    this.#target.openPath(paths[0]).catch((error) => console.warn("opening a dropped file failed:", error));
+    this.#pairing.native(event.detail?.paths);
   }
 
   /** @param {File} file */
