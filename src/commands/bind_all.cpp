@@ -1,12 +1,14 @@
 #include "commands/bind_all.h"
 
 #include "core/core_commands.h"
+#include "tools/tools_commands.h"
 
 namespace vone {
 
 void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileState& startup_file)
 {
     core::bind_core_commands(bindings, startup_file);
+    tools::bind_tools_commands(bindings);
 }
 
 } // namespace vone
