@@ -1,6 +1,7 @@
 // The application data folder and the store: named JSON documents, one file per key.
 #pragma once
 
+#include "identity.h"
 #include "json_decode.h"
 #include "result.h"
 
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace vone::core {
-
-inline constexpr std::string_view PRODUCT_NAME = "Velmarix Suite";
 
 // The per-user folder under the XDG configuration directory. Every call prepares it: an earlier
 // version's folder is moved into place, the standard subfolders are created, and the folder is kept

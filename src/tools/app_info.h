@@ -1,13 +1,15 @@
 // The program's own facts for the settings screen: version, platform and the folders it uses.
 #pragma once
 
+#include "core/identity.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 namespace vone::tools {
 
-inline constexpr std::string_view APP_VERSION = "1.0.29";
+using core::APP_VERSION;
 
 struct AppInfo {
     std::string version;
