@@ -119,6 +119,14 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, gu
     return FALSE; // WebKit goes on with the page's own drop
 }
 
+// A page (or the test driver) that closes its window: the window goes, like a user's close.
+void on_view_close(WebKitWebView* view, gpointer)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(top))
+        gtk_widget_destroy(top);
+}
+
 std::int64_t now_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -226,6 +234,7 @@ WebKitWebView* AppWindows::create_app_view(std::string const& label, std::string
 
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
     auto* drop = new DropState;
     g_signal_connect_data(view, "drag-data-received", G_CALLBACK(on_drag_data_received), drop,
         [](gpointer p, GClosure*) { delete static_cast<DropState*>(p); }, GConnectFlags {});
@@ -242,6 +251,7 @@ WebKitWebView* AppWindows::create_cloud_view()
     g_object_unref(settings);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
     return view;
 }
 

@@ -1,0 +1,105 @@
+"""The main window, the page's policy and the bridge: commands, dialogs, alert/confirm and the opener."""
+
+def test_main_window_size_and_minimum(app):
+    assert app.js("return [window.innerWidth, window.innerHeight]") == [1440, 900]
+    assert app.js("return document.title") == "Velmarix Suite — Bureautique, Messagerie & Multimédia"
+    app.driver.set_window_size(600, 400)
+    width, height = app.wait_for("window.innerWidth < 1440 && [window.innerWidth, window.innerHeight]")
+    assert (width, height) == (1024, 680)
+
+
+def test_policy_header_and_inline_script_blocked(app):
+    policy = app.call_bridge("fetch('/index.html').then((r) => r.headers.get('Content-Security-Policy'))")["value"]
+    assert policy.startswith("default-src 'self' vone-asset:; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' blob: 'sha256-")
+    assert "frame-ancestors 'none'" in policy and "'unsafe-eval'" not in policy
+    assert policy.count("'sha256-") >= 7  # one per embedded script, the libraries at least
+    # Not a page: no policy header.
+    assert app.call_bridge("fetch('/vendor/pdf.min.js').then((r) => r.headers.get('Content-Security-Policy'))")["value"] is None
+    app.js("""
+        window.__violations = [];
+        document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective));
+        const s = document.createElement('script');
+        s.textContent = 'window.__inlineRan = true;';
+        document.body.appendChild(s);
+        const b = document.createElement('button');
+        b.setAttribute('onclick', 'window.__handlerRan = true');
+        document.body.appendChild(b);
+        b.click();
+    """)
+    app.wait_for("window.__violations.length >= 2")
+    assert app.js("return [window.__inlineRan === undefined, window.__handlerRan === undefined]") == [True, True]
+    assert app.call_bridge("new Promise((ok) => { try { eval('1'); ok('ran'); } catch (e) { ok(e.name); } })")["value"] == "EvalError"
+
+
+def test_commands_resolve_and_unknown_names_reject(app):
+    assert app.js("return Object.isFrozen(window.__VONE_IPC__) && Object.isFrozen(window.__VONE_IPC__.dialog)")
+    saved = app.invoke("store_set", {"key": "e2e", "value": {"a": [1, "é"]}})
+    assert saved == {"ok": True, "value": True}
+    assert app.invoke("store_get", {"key": "e2e", "fallback": None}) == {"ok": True, "value": {"a": [1, "é"]}}
+    assert app.invoke("sys_no_such_command") == {"ok": False, "error": "Command sys_no_such_command not found",
+                                                 "type": "string"}
+    refused = app.invoke("store_get", {"fallback": None})
+    assert refused["ok"] is False and refused["type"] == "string"
+    assert refused["error"].startswith("invalid args `key` for command `store_get`")
+    # Typed arrays travel as arrays of byte values.
+    assert app.call_bridge("window.__VONE_IPC__.invoke('store_set', {key: 'bytes', value: new Uint8Array([1, 2, 255])})")["ok"]
+    assert app.invoke("store_get", {"key": "bytes", "fallback": None})["value"] == [1, 2, 255]
+
+
+def test_alert_returns_at_once_and_confirm_takes_the_scripted_answers(app):
+    app.set_dialog_answers({"confirm": [True, False]})
+    assert app.js("const t = performance.now(); const r = window.alert('Bonjour'); return r === undefined;")
+    app.wait_until(lambda: any(d["kind"] == "alert" for d in app.dialog_log()), message="the alert box")
+    alert = [d for d in app.dialog_log() if d["kind"] == "alert"][0]
+    assert alert["text"] == "Bonjour" and alert["label"] == "main"
+    assert app.call_bridge("window.confirm('Supprimer ?')") == {"ok": True, "value": True}
+    assert app.call_bridge("window.confirm('Supprimer ?')") == {"ok": True, "value": False}
+    # Past the scripted answers a box counts as cancelled.
+    assert app.call_bridge("window.confirm('Encore ?')") == {"ok": True, "value": False}
+
+
+def test_dialogs_answer_with_paths_and_booleans(app):
+    docs = app.home / "Documents"
+    app.set_dialog_answers({"open": [str(docs / "a.pdf"), [str(docs / "a.pdf"), str(docs / "b.pdf")], None],
+                            "save": [str(docs / "out.docx")], "ask": [True]})
+    ipc = "window.__VONE_IPC__.dialog"
+    opened = app.call_bridge(f"{ipc}.open({{title: 'Ouvrir un fichier', multiple: false, "
+                             "filters: [{name: 'PDF', extensions: ['pdf']}], defaultPath: arguments[0]})", str(docs))
+    assert opened == {"ok": True, "value": str(docs / "a.pdf")}
+    assert app.call_bridge(f"{ipc}.open({{multiple: true}})")["value"] == [str(docs / "a.pdf"), str(docs / "b.pdf")]
+    assert app.call_bridge(f"{ipc}.open({{directory: true}})")["value"] is None
+    assert app.call_bridge(f"{ipc}.save({{title: 'Enregistrer sous'}})")["value"] == str(docs / "out.docx")
+    assert app.call_bridge(f"{ipc}.ask('Continuer ?', {{title: 'Question', kind: 'warning'}})")["value"] is True
+    assert app.call_bridge(f"{ipc}.message('Terminé', {{title: 'Info'}})") == {"ok": True, "value": None}
+    log = app.dialog_log()
+    assert [d["kind"] for d in log] == ["open", "open", "open", "save", "ask", "message"]
+    assert log[0]["options"]["filters"] == [{"name": "PDF", "extensions": ["pdf"]}]
+    assert log[4]["title"] == "Question" and log[4]["text"] == "Continuer ?"
+
+
+def test_links_for_a_new_window_reach_the_opener_and_file_urls_are_refused(app):
+    refused = app.call_bridge("window.__VONE_IPC__.openUrl('file:///etc/passwd')")
+    assert refused == {"ok": False, "error": "URL non autorisée : file:///etc/passwd", "type": "string"}
+    assert app.call_bridge("window.__VONE_IPC__.openUrl('mailto:contact@velmarix.fr')") == {"ok": True, "value": None}
+    app.wait_until(lambda: app.opened() == [["mailto:contact@velmarix.fr"]], message="the mail link")
+
+    app.js("""
+        for (const [id, href, target] of [['file', 'file:///etc/passwd', '_blank'],
+                                          ['web', 'https://www.velmarix.fr/aide', '_blank']]) {
+            const a = document.createElement('a');
+            a.id = id; a.href = href; a.target = target; a.textContent = id;
+            a.style.display = 'block'; a.style.padding = '10px';
+            document.body.appendChild(a);
+        }
+    """)
+    app.driver.find_element("id", "file").click()
+    app.driver.find_element("id", "web").click()
+    app.wait_until(lambda: len(app.opened()) == 2, message="the web link")
+    assert app.opened()[1] == ["https://www.velmarix.fr/aide"]
+    assert app.js("return location.href") == "vone://localhost/index.html"
+    assert len(app.driver.window_handles) == 1
+
+
+def test_always_on_top_replies_its_argument(app):
+    assert app.invoke("win_toggle_always_on_top", {"onTop": True}) == {"ok": True, "value": True}
+    assert app.invoke("win_toggle_always_on_top", {"onTop": False}) == {"ok": True, "value": False}
