@@ -53,8 +53,9 @@ def test_start_up_without_any_document_uses_the_defaults(app):
     app.wait_for(READY)
     state = app.js("return window.__VONE_SHELL__.state()")
     assert [state[key] for key in ("events", "contacts", "notes", "tasks", "mailDrafts", "mailOutbox")] == [[]] * 6
+    # The back end's own flag, written at its start, is kept beside the page's defaults.
     assert state["settings"] == {"dark": False, "textSize": "normal", "autoCheckUpdates": True,
-                                 "autoDownloadFonts": True, "lang": "fr"}
+                                 "autoDownloadFonts": True, "lang": "fr", "hkcuRegistered": True}
     assert state["mailPrefs"]["messageLimit"] == 40
 
 
