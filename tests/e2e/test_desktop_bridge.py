@@ -1,5 +1,6 @@
 """The main window, the page's policy and the bridge: commands, dialogs, alert/confirm and the opener."""
 
+
 def test_main_window_size_and_minimum(app):
     assert app.js("return [window.innerWidth, window.innerHeight]") == [1440, 900]
     assert app.js("return document.title") == "Velmarix Suite — Bureautique, Messagerie & Multimédia"

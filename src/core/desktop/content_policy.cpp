@@ -1,19 +1,14 @@
 #include "content_policy.h"
 
+#include "core/endpoints.h"
+
 #include <array>
 #include <utility>
 
 namespace vone::desktop {
 
-namespace {
-
 // The page is 'self' (vone://localhost); commands travel through the webview's message handler, which
 // needs no origin; local files come through the asset scheme.
-constexpr std::string_view MAKER_SITE = "https://www.velmarix.fr";
-constexpr std::string_view COMPANION_API = "https://api.ombrelis.fr";
-constexpr std::string_view COMPANION_SITE = "https://www.ombrelis.fr";
-
-} // namespace
 
 std::string content_security_policy(std::span<std::string_view const> script_hashes)
 {
@@ -37,8 +32,8 @@ std::string content_security_policy(std::span<std::string_view const> script_has
         { "base-uri", "'self'" },
         { "form-action", "'self'" },
         { "connect-src",
-            "'self' data: blob: http://127.0.0.1:* " + std::string(MAKER_SITE) + " " + std::string(COMPANION_API) + " "
-                + std::string(COMPANION_SITE) },
+            "'self' data: blob: http://127.0.0.1:* https://" + std::string(core::MAKER_WEB_HOST) + " https://"
+                + std::string(core::OMBRELIS_API_HOST) + " https://" + std::string(core::OMBRELIS_SITE_HOST) },
     } };
     std::string policy;
     for (auto const& [name, sources] : directives) {
