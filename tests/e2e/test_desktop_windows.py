@@ -1,9 +1,12 @@
 """Extra application windows, cloud windows and the startup file."""
 import json
+import subprocess
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import pytest
+
+from conftest import program_path
 
 # The page a cloud window loads from a loopback server: it reports what the program exposes to it.
 CLOUD_PAGE = b"""<!doctype html><title>Drive</title><script>
@@ -114,3 +117,21 @@ def test_startup_file_from_the_command_line_is_handed_over_once(launch_app, test
 def test_no_startup_file_for_options_and_folders(launch_app, test_home):
     app = launch_app(["--open=" + str(test_home.home), str(test_home.user_dirs["MUSIC"])])
     assert app.invoke("sys_take_startup_file") == {"ok": True, "value": None}
+
+
+def test_bridge_answers_only_the_programs_own_pages(app, cloud_site):
+    # The main window navigated away to another site: no page global, and the handler refuses.
+    app.driver.get(cloud_site["url"])
+    app.wait_until(lambda: cloud_site["reports"], message="the site's report")
+    assert cloud_site["reports"][0]["ipc"] == "undefined"
+    refused = app.call_bridge("window.webkit.messageHandlers.vone.postMessage("
+                              "{ kind: 'invoke', cmd: 'store_get', body: '{\"key\":\"settings\",\"fallback\":null}' })")
+    assert refused["ok"] is False and "Accès refusé" in refused["error"]
+
+
+def test_start_without_a_display_fails_with_status_101(test_home):
+    env = test_home.environment(":0")
+    del env["DISPLAY"]
+    done = subprocess.run([program_path()], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 101
+    assert done.stderr.startswith("Erreur démarrage Velmarix One ")
