@@ -112,6 +112,8 @@ class TestHome:
             "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",
             "GTK_A11Y": "none",
+            # WebKit's processes may still be ending when the home is removed; nothing needs the cache.
+            "MESA_SHADER_CACHE_DISABLE": "true",
             "VELMARIX_TEST_AUTOMATION": "1",
             "VELMARIX_TEST_DIALOG_ANSWERS": str(self.dialog_answers),
             "VELMARIX_TEST_DIALOG_LOG": str(self.dialog_log),
@@ -249,7 +251,12 @@ class App:
 def test_home():
     root = Path(tempfile.mkdtemp(prefix="vone-e2e-"))
     yield TestHome(root)
-    shutil.rmtree(root, ignore_errors=True)
+    # The program's helper processes can write for a moment after it has gone: retry, bounded.
+    for _ in range(10):
+        shutil.rmtree(root, ignore_errors=True)
+        if not root.exists():
+            break
+        time.sleep(0.3)
 
 
 @pytest.fixture
