@@ -11,6 +11,7 @@ build_packages=(
 test_packages=(
   openssl xvfb xauth webkit2gtk-driver
   python3 python3-cryptography python3-selenium python3-pytest
+  python3-gi gir1.2-gtk-3.0 libxtst6
 )
 
 wanted=("${build_packages[@]}")
