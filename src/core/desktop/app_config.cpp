@@ -1,16 +1,17 @@
 #include "app_config.h"
 
 #include "content_policy.h"
+#include "core/identity.h"
 
 namespace vone::desktop {
 
 AppConfig generate_context()
 {
     AppConfig config;
-    config.product_name = "Velmarix Suite";
-    config.version = "1.0.29";
-    config.identifier = "com.velmarix.suite";
-    config.package_name = "velmarix-suite";
+    config.product_name = core::PRODUCT_NAME;
+    config.version = core::APP_VERSION;
+    config.identifier = core::APP_IDENTIFIER;
+    config.package_name = core::PACKAGE_NAME;
     config.description
         = "Velmarix Suite — Bureautique complète, Messagerie, Éditeur PDF, Photos, Lecteur Vidéo et Outils PC";
     config.authors = "Velmarix <contact@velmarix.fr>";
