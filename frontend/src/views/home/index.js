@@ -263,6 +263,12 @@ function el(tag, attributes, ...children) {
   return element;
 }
 
-const homeView = Object.freeze({ render: renderHome });
+// The shell's guard sees only what a view throws at once: a failure later in the drawing is
+// logged here, and home keeps what it showed.
+const homeView = Object.freeze({
+  render: (section, ctx) => {
+    renderHome(section, ctx).catch((error) => console.error("drawing home:", error));
+  },
+});
 
 export { homeView, renderHome as mount, renderHome };

@@ -43,7 +43,13 @@ const drawings = new WeakMap();
  * @param {SettingsOptions} [options]
  */
 function createSettingsView(options = {}) {
-  return Object.freeze({ render: (section, ctx) => renderSettings(section, ctx, options) });
+  // The shell's guard sees only what a view throws at once: a failure later in the drawing is
+  // logged here, and the view keeps what it showed.
+  return Object.freeze({
+    render: (section, ctx) => {
+      renderSettings(section, ctx, options).catch((error) => console.error("drawing settings:", error));
+    },
+  });
 }
 
 /**
