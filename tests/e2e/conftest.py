@@ -98,6 +98,12 @@ class TestHome:
                           "    log.write(json.dumps(sys.argv[1:]) + '\\n')\n")
         opener.chmod(0o755)
 
+    def write_document(self, key, value):
+        """Writes a store document of the program before it starts."""
+        folder = self.config / "Velmarix Suite"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / f"{key}.json").write_text(json.dumps(value, ensure_ascii=False, indent=2))
+
     def environment(self, display):
         env = {key: value for key, value in os.environ.items()
                if not key.startswith(("XDG_", "DBUS_", "WAYLAND_", "VELMARIX_", "WEBKIT_"))}

@@ -78,7 +78,10 @@ def test_dialogs_answer_with_paths_and_booleans(app):
     assert log[4]["title"] == "Question" and log[4]["text"] == "Continuer ?"
 
 
-def test_links_for_a_new_window_reach_the_opener_and_file_urls_are_refused(app):
+def test_links_for_a_new_window_reach_the_opener_and_file_urls_are_refused(test_home, launch_app):
+    # The language was chosen already, so no first-run chooser covers the links.
+    test_home.write_document("settings", {"langChosen": True})
+    app = launch_app()
     refused = app.call_bridge("window.__VONE_IPC__.openUrl('file:///etc/passwd')")
     assert refused == {"ok": False, "error": "URL non autorisée : file:///etc/passwd", "type": "string"}
     assert app.call_bridge("window.__VONE_IPC__.openUrl('mailto:contact@velmarix.fr')") == {"ok": True, "value": None}

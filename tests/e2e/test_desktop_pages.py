@@ -31,9 +31,9 @@ def tiny_png(width=3, height=2):
 
 
 def test_local_storage_survives_a_restart(app):
-    app.js("localStorage.setItem('velmarix_lang', 'de'); localStorage.setItem('e2e', 'é✓');")
+    app.js("localStorage.setItem('e2e_key', 'de'); localStorage.setItem('e2e', 'é✓');")
     app.restart()
-    assert app.js("return [localStorage.getItem('velmarix_lang'), localStorage.getItem('e2e')]") == ["de", "é✓"]
+    assert app.js("return [localStorage.getItem('e2e_key'), localStorage.getItem('e2e')]") == ["de", "é✓"]
 
 
 def test_pdf_worker_starts_from_the_embedded_table(app):

@@ -1,3 +1,5 @@
+import { createShellFeatures } from "../prefs/index.js";
+
 // Shell features that other parts of the front end add (interface language and themes, context
 // menu, command palette, focus timer, update dialog, font preloading). The shell calls each hook
 // of each feature, in list order, at its place in the page's start-up; every hook is optional and
@@ -20,6 +22,6 @@
  */
 
 /** @type {ShellFeature[]} */
-const SHELL_FEATURES = [];
+const SHELL_FEATURES = [...createShellFeatures()];
 
 export { SHELL_FEATURES };

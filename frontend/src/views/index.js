@@ -1,3 +1,6 @@
+import { homeView } from "./home/index.js";
+import { createSettingsView } from "./settings/index.js";
+
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
 // (`build`, which may return a handle of entry points) and redraws the views that have `render`
 // at every visit. An app without an entry keeps its section empty. See frontend/README.md.
@@ -20,6 +23,9 @@
  */
 
 /** @type {Partial<Record<string, ViewDefinition>>} */
-const VIEWS = {};
+const VIEWS = {
+  home: homeView,
+  settings: createSettingsView(),
+};
 
 export { VIEWS };
