@@ -67,3 +67,32 @@ def test_home_lists_a_file_after_it_was_opened(test_home, launch_app, tmp_path):
     app.wait_for("document.querySelector('.vh-recent-name')")
     assert app.js("return document.querySelector('.vh-recent-name').textContent") == "rapport <b>annuel<i>.txt"
     assert app.js("return document.querySelectorAll('#view-home .vh-recent-name b').length") == 0
+
+
+def test_settings_export_then_import_restores_the_documents(test_home, launch_app, tmp_path):
+    test_home.write_document("settings", {"langChosen": True, "theme": "light"})
+    test_home.write_document("contacts", [{"id": "ct_1", "name": "Avant", "email": "", "phone": "", "company": "",
+                                           "notes": ""}])
+    app = launch_app()
+    app.wait_for(READY)
+    app.js("document.querySelector('.vone-nav-btn[data-app=settings]').click()")
+    app.wait_for("document.getElementById('sBkpExp')")
+
+    backup = tmp_path / "sauvegarde.json"
+    app.set_dialog_answers({"save": [str(backup)], "open": [str(backup)]})
+    app.js("document.getElementById('sBkpExp').click()")
+    app.wait_until(backup.exists, message="the backup file")
+    data = json.loads(backup.read_text())
+    assert data["app"] == "Velmarix Suite"
+    assert data["contacts"][0]["name"] == "Avant"
+
+    data["contacts"][0]["name"] = "Restauré"
+    data["settings"]["theme"] = "dark"
+    backup.write_text(json.dumps(data))
+    app.js("document.getElementById('sBkpImp').click()")
+    app.wait_for("document.getElementById('voneToast').textContent === 'Sauvegarde restaurée !'")
+    # The page took the restored documents: its own copies changed, and so did the theme on screen.
+    app.wait_for("window.__VONE_SHELL__.state().contacts[0]?.name === 'Restauré'")
+    app.wait_for("document.body.classList.contains('theme-dark')")
+    stored = json.loads((test_home.config / "Velmarix Suite" / "contacts.json").read_text())
+    assert stored[0]["name"] == "Restauré"
