@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "app_windows.h"
 #include "bridge.h"
+#include "clipboard.h"
 #include "commands/bind_all.h"
 #include "core/dispatcher.h"
 #include "core/startup.h"
@@ -99,6 +100,7 @@ int run(int argc, char** argv)
     core::CommandBindings bindings;
     bind_backend_commands(bindings, startup_state);
     desktop::bind_window_commands(bindings, windows);
+    desktop::bind_clipboard_commands(bindings);
     // The dispatcher is left to the end of the process: a command still running when the last
     // window closes must not hold the exit.
     auto* dispatcher = new core::Dispatcher(std::move(bindings), desktop::run_on_ui);
