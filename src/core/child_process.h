@@ -1,0 +1,83 @@
+// ChildProcess: one outside program (ffmpeg, mostly) started from an explicit argument list, never
+// through a shell, and owned until it has been reaped.
+#pragma once
+
+#include "result.h"
+#include "unique_fd.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vone::core {
+
+// What becomes of one output stream of the child.
+enum class Output {
+    Capture, // a pipe whose bytes are kept in memory, up to the capture limit
+    Discard, // /dev/null
+};
+
+// A stuck or chatty child must not fill our memory: each captured stream keeps at most this many
+// bytes; what follows is read and dropped so that the child never blocks on a full pipe.
+inline constexpr std::size_t DEFAULT_CAPTURE_LIMIT = 16 * 1024 * 1024;
+
+struct ChildOptions {
+    Output standard_output = Output::Capture;
+    Output standard_error = Output::Capture;
+    std::size_t capture_limit = DEFAULT_CAPTURE_LIMIT; // per stream
+};
+
+struct ChildOutput {
+    int wait_status = 0; // as waitpid reports it
+    std::string standard_output;
+    std::string standard_error;
+    bool output_truncated = false;
+    bool error_truncated = false;
+    bool timed_out = false; // the child was killed because it ran past its time limit
+
+    bool exited_with(int code) const;
+    bool success() const { return exited_with(0); }
+};
+
+class ChildProcess {
+public:
+    // Starts program with args (argv[0] is the program text itself). A program without "/" is looked
+    // up on PATH. Standard input is /dev/null; the child gets no descriptor of ours beyond 0, 1 and 2.
+    // Fails with the system's error text when the program cannot be started.
+    static Result<ChildProcess> spawn(std::string const& program, std::vector<std::string> const& args,
+        ChildOptions const& options = {});
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(ChildProcess const&) = delete;
+    ChildProcess& operator=(ChildProcess const&) = delete;
+    // A child still running is killed with SIGKILL and reaped here, so none outlives its owner.
+    ~ChildProcess();
+
+    pid_t pid() const { return m_pid; }
+
+    // Reads the captured streams to their end and reaps the child. With a timeout, a child still
+    // running (or still holding its pipes open) when it expires is killed and reaped, and the result
+    // says timed_out with whatever was captured until then. Errors are the system's error text of a
+    // failing poll, read or wait.
+    Result<ChildOutput> wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+private:
+    ChildProcess() = default;
+    void kill_and_reap() noexcept;
+
+    pid_t m_pid = -1; // -1 once reaped
+    UniqueFd m_pidfd; // readable when the child has exited
+    UniqueFd m_output;
+    UniqueFd m_error;
+    std::size_t m_capture_limit = DEFAULT_CAPTURE_LIMIT;
+};
+
+// Starts the program, captures both streams and waits for it, at most for timeout.
+Result<ChildOutput> run_captured(std::string const& program, std::vector<std::string> const& args,
+    std::chrono::milliseconds timeout, ChildOptions const& options = {});
+
+} // namespace vone::core
