@@ -1,5 +1,6 @@
 #include "documents_commands.h"
 
+#include "calc_engine.h"
 #include "font_catalog.h"
 
 namespace vone::docs {
@@ -14,10 +15,14 @@ CommandResult fonts_list_catalog(Invocation&) { return OrderedJson(list_font_cat
 
 CommandResult fonts_load_cached(Invocation&) { return OrderedJson(load_cached_fonts()); }
 
+// Every outcome of a calculation, errors in cells included, is part of the reply.
+CommandResult engine_calc_sheet(Invocation& inv) { return OrderedJson(calc_evaluate_sheet(inv.text_map("cells"))); }
+
 } // namespace
 
 void bind_documents_commands(core::CommandBindings& bindings)
 {
+    bindings.bind("engine_calc_sheet", engine_calc_sheet);
     bindings.bind("fonts_list_catalog", fonts_list_catalog);
     bindings.bind("fonts_load_cached", fonts_load_cached);
 }
