@@ -1,0 +1,47 @@
+#include "file_tools_commands.h"
+
+#include "duplicate_scan.h"
+#include "file_write.h"
+#include "siblings.h"
+
+namespace vone::tools {
+
+namespace {
+
+using core::CommandResult;
+using core::Invocation;
+using core::OrderedJson;
+
+CommandResult fs_write_base64(Invocation& args)
+{
+    auto const path = args.text("filePath");
+    auto const data = args.text("base64Data");
+    if (auto written = write_base64_file(path, data); !written)
+        return std::move(written).error();
+    return OrderedJson(nullptr);
+}
+
+CommandResult fs_list_siblings(Invocation& args) { return OrderedJson(list_sibling_images(args.text("filePath"))); }
+
+CommandResult fs_list_sibling_media(Invocation& args)
+{
+    return OrderedJson(list_sibling_media(args.text("filePath")));
+}
+
+CommandResult fs_scan_duplicates(Invocation& args)
+{
+    auto const folder = args.text("folderPath");
+    return OrderedJson(scan_duplicates(folder, args.boolean("recursive")));
+}
+
+} // namespace
+
+void bind_file_tools_commands(core::CommandBindings& bindings)
+{
+    bindings.bind("fs_scan_duplicates", fs_scan_duplicates);
+    bindings.bind("fs_list_sibling_media", fs_list_sibling_media);
+    bindings.bind("fs_list_siblings", fs_list_siblings);
+    bindings.bind("fs_write_base64", fs_write_base64);
+}
+
+} // namespace vone::tools

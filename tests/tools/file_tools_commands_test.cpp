@@ -1,0 +1,122 @@
+// The file-tool and desktop commands called through the command runner, as a page calls them.
+#include "core/test_env.h"
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace vone::tools {
+namespace {
+
+using nlohmann::json;
+
+std::string quote(std::string const& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class FileToolsCommands : public test::TempHome {
+protected:
+    // The runner's one line of output: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+    static json invoke(std::string const& name, json const& args = json::object())
+    {
+        return json::parse(invoke_raw(name, args), nullptr, false);
+    }
+
+    static std::string invoke_raw(std::string const& name, json const& args = json::object())
+    {
+        std::string const command = std::string(VELMARIX_INVOKE) + " " + quote(name) + " " + quote(args.dump());
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        std::string out;
+        char buffer[4096];
+        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+            out.append(buffer, n);
+        return out;
+    }
+
+    static json value_of(json const& reply)
+    {
+        EXPECT_EQ(reply.value("ok", false), true) << reply.dump();
+        return reply.value("value", json());
+    }
+
+    static std::string error_of(json const& reply)
+    {
+        EXPECT_EQ(reply.value("ok", true), false) << reply.dump();
+        return reply.value("error", "");
+    }
+};
+
+TEST_F(FileToolsCommands, WriteBase64SavesTheFileAndRecordsIt)
+{
+    auto const file = root() / "nouveau" / "dossier" / "salut.txt";
+    EXPECT_EQ(value_of(invoke("fs_write_base64", { { "filePath", file.string() }, { "base64Data", "aGVsbG8h" } })),
+        nullptr);
+    EXPECT_EQ(read_file(file), "hello!");
+    auto const recents = value_of(invoke("fs_get_recents"));
+    ASSERT_FALSE(recents.empty());
+    EXPECT_EQ(recents[0]["path"], file.string());
+    EXPECT_EQ(recents[0]["name"], "salut.txt");
+    EXPECT_EQ(recents[0]["size"], 6);
+
+    auto const empty = root() / "vide.bin";
+    EXPECT_EQ(value_of(invoke("fs_write_base64", { { "filePath", empty.string() }, { "base64Data", "" } })), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(empty));
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    EXPECT_EQ(value_of(invoke("fs_get_recents"))[0]["size"], 0);
+}
+
+TEST_F(FileToolsCommands, WriteBase64RefusesWhatIsNotStrictBase64)
+{
+    struct Case {
+        char const* data;
+        char const* error;
+    };
+    Case const cases[] = {
+        { "data:image/png;base64,aGVsbG8h", "Invalid symbol 58, offset 4." },
+        { "aGVsbG8", "Invalid padding" },
+        { "aGVs\nbG8h", "Invalid symbol 10, offset 4." },
+        { "aGVsbG8hZ", "Invalid input length: 9" },
+        { "aGVsbG9=", "Invalid last symbol 57, offset 6." },
+    };
+    auto const file = root() / "image.png";
+    write_file(file, "ancien");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.data);
+        EXPECT_EQ(error_of(invoke("fs_write_base64", { { "filePath", file.string() }, { "base64Data", c.data } })),
+            c.error);
+    }
+    EXPECT_EQ(read_file(file), "ancien");
+    EXPECT_EQ(value_of(invoke("fs_get_recents")), json::array());
+}
+
+TEST_F(FileToolsCommands, WriteBase64IntoAFileInPlaceOfAFolder)
+{
+    write_file(root() / "bloc", "un fichier");
+    auto const target = root() / "bloc" / "dedans.txt";
+    EXPECT_EQ(error_of(invoke("fs_write_base64", { { "filePath", target.string() }, { "base64Data", "aGVsbG8h" } })),
+        "Écriture impossible dans " + target.string() + " : Not a directory (os error 20)");
+    EXPECT_EQ(value_of(invoke("fs_get_recents")), json::array());
+}
+
+TEST_F(FileToolsCommands, SiblingListingsAsReplies)
+{
+    auto const photos = root() / "photos";
+    write_file(photos / "B.PNG", "12345");
+    write_file(photos / "a.jpg", "1");
+    // Raw text, so that the key order of the records is checked too.
+    auto const listing = invoke_raw("fs_list_siblings", { { "filePath", (photos / "b.png").string() } });
+    EXPECT_EQ(listing,
+        R"({"ok":true,"value":{"dir":")" + photos.string() + R"(","files":[)" + R"({"path":")"
+            + (photos / "a.jpg").string() + R"(","name":"a.jpg","ext":"jpg","size":1},)" + R"({"path":")"
+            + (photos / "B.PNG").string() + R"(","name":"B.PNG","ext":"png","size":5}],"index":1}})" + "\n");
+
+    auto const media = value_of(invoke("fs_list_sibling_media", { { "filePath", "/" } }));
+    EXPECT_EQ(media, json::parse(R"({"dir":"","files":[],"index":-1,"subtitles":[]})"));
+}
+
+} // namespace
+} // namespace vone::tools
