@@ -2,8 +2,9 @@
 
 #include "core/core_commands.h"
 #include "documents/documents_commands.h"
-#include "tools/file_tools_commands.h"
+#include "tools/file_commands.h"
 #include "tools/tools_commands.h"
+#include "tools/vault_commands.h"
 
 namespace vone {
 
@@ -12,7 +13,8 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     core::bind_core_commands(bindings, startup_file);
     docs::bind_documents_commands(bindings);
     tools::bind_tools_commands(bindings);
-    tools::bind_file_tools_commands(bindings);
+    tools::bind_vault_commands(bindings);
+    tools::bind_file_commands(bindings);
 }
 
 } // namespace vone

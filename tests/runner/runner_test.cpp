@@ -102,7 +102,7 @@ TEST_F(Runner, CoreCommandsAnswerAsAPageSeesThem)
         { { "sys_take_startup_file" }, 0, { { "ok", true }, { "value", nullptr } } },
         { { "sys_open_defaults_settings" }, 0, { { "ok", true }, { "value", true } } },
         { { "sys_info " }, 1, { { "ok", false }, { "error", "Command sys_info  not found" } } },
-        { { "vault_list" }, 1, { { "ok", false }, { "error", "Command vault_list not found" } } },
+        { { "vault_list" }, 0, json::parse(R"({"ok":true,"value":[]})") },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.args[0]);
