@@ -2,6 +2,7 @@
 
 #include "core/core_commands.h"
 #include "documents/documents_commands.h"
+#include "media/media_commands.h"
 #include "tools/file_commands.h"
 #include "tools/tools_commands.h"
 #include "tools/vault_commands.h"
@@ -12,6 +13,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
 {
     core::bind_core_commands(bindings, startup_file);
     docs::bind_documents_commands(bindings);
+    media::bind_media_commands(bindings);
     tools::bind_tools_commands(bindings);
     tools::bind_vault_commands(bindings);
     tools::bind_file_commands(bindings);
