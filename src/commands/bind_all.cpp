@@ -4,6 +4,7 @@
 #include "documents/documents_commands.h"
 #include "media/media_commands.h"
 #include "tools/file_commands.h"
+#include "tools/file_tools_commands.h"
 #include "tools/tools_commands.h"
 #include "tools/vault_commands.h"
 
@@ -15,6 +16,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     docs::bind_documents_commands(bindings);
     media::bind_media_commands(bindings);
     tools::bind_tools_commands(bindings);
+    tools::bind_file_tools_commands(bindings);
     tools::bind_vault_commands(bindings);
     tools::bind_file_commands(bindings);
 }

@@ -36,4 +36,19 @@ inline constexpr std::string_view SHRED_NOT_A_FILE = "Seuls les fichiers individ
 inline constexpr std::string_view SHRED_SYSTEM_FOLDER = "Par sécurité, les dossiers système ne peuvent pas être broyés.";
 inline constexpr std::string_view SHRED_OPEN_REFUSED = "Ouverture en écriture refusée : {}";
 
+inline constexpr std::string_view WRITE_FAILED_IN = "Écriture impossible dans {} : {}";
+inline constexpr std::string_view FALLBACK_FILE_NAME = "fichier";
+inline constexpr std::string_view RENAME_TARGET_EXISTS = "Un fichier porte déjà ce nom";
+inline constexpr std::string_view SPACE_FOLDER_MISSING = "Le dossier sélectionné n’existe pas.";
+inline constexpr std::string_view SPACE_ROOT_FILES = "(Fichiers à la racine)";
+inline constexpr std::string_view CATEGORY_VIDEOS = "Vidéos";
+inline constexpr std::string_view CATEGORY_IMAGES = "Photos & Images";
+inline constexpr std::string_view CATEGORY_DOCUMENTS = "Documents & PDF";
+inline constexpr std::string_view CATEGORY_AUDIO = "Audio & Musique";
+inline constexpr std::string_view CATEGORY_ARCHIVES = "Archives & Coffres";
+inline constexpr std::string_view CATEGORY_PROGRAMS = "Programmes";
+inline constexpr std::string_view CATEGORY_OTHERS = "Autres fichiers";
+inline constexpr std::string_view TRASH_FAILED = "Error during a `trash` operation: {}";
+inline constexpr std::string_view CLOUD_DIR_UNREADABLE = "Impossible de lire le dossier : {}";
+
 } // namespace vone::tools::texts
