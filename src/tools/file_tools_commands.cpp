@@ -1,5 +1,6 @@
 #include "file_tools_commands.h"
 
+#include "bulk_rename.h"
 #include "duplicate_scan.h"
 #include "file_write.h"
 #include "siblings.h"
@@ -34,11 +35,36 @@ CommandResult fs_scan_duplicates(Invocation& args)
     return OrderedJson(scan_duplicates(folder, args.boolean("recursive")));
 }
 
+CommandResult fs_list_rename(Invocation& args)
+{
+    auto const folder = args.text("folderPath");
+    auto const filter = args.text("extFilter");
+    auto entries = list_rename(folder, filter);
+    if (!entries)
+        return std::move(entries).error();
+    return OrderedJson(*entries);
+}
+
+CommandResult fs_execute_rename(Invocation& args)
+{
+    // Every element is decoded before any file is touched: one bad element rejects the whole call.
+    std::vector<RenameOp> operations;
+    for (auto const& element : args.member("operations")) {
+        auto op = decode_rename_op(element);
+        if (!op)
+            return args.reject("operations", op.error());
+        operations.push_back(std::move(op).value());
+    }
+    return OrderedJson(execute_rename_ops(operations));
+}
+
 } // namespace
 
 void bind_file_tools_commands(core::CommandBindings& bindings)
 {
     bindings.bind("fs_scan_duplicates", fs_scan_duplicates);
+    bindings.bind("fs_execute_rename", fs_execute_rename);
+    bindings.bind("fs_list_rename", fs_list_rename);
     bindings.bind("fs_list_sibling_media", fs_list_sibling_media);
     bindings.bind("fs_list_siblings", fs_list_siblings);
     bindings.bind("fs_write_base64", fs_write_base64);

@@ -118,5 +118,24 @@ TEST_F(FileToolsCommands, SiblingListingsAsReplies)
     EXPECT_EQ(media, json::parse(R"({"dir":"","files":[],"index":-1,"subtitles":[]})"));
 }
 
+TEST_F(FileToolsCommands, RenameOperationsAsObjectsOrPairs)
+{
+    write_file(root() / "a.txt", "a");
+    write_file(root() / "b.txt", "b");
+    auto const a = (root() / "a.txt").string();
+    auto const b = (root() / "b.txt").string();
+    EXPECT_EQ(invoke_raw("fs_execute_rename",
+                  { { "operations", json::array({ { { "from", a }, { "to", b }, { "extra", 1 } }, json::array({ a, a }) }) } }),
+        R"({"ok":true,"value":[{"ok":false,"skipped":false,"error":"Un fichier porte déjà ce nom"},)"
+        R"({"ok":true,"skipped":true,"error":null}]})" "\n");
+
+    // One bad element rejects the call before anything is renamed.
+    auto const c = (root() / "c.txt").string();
+    EXPECT_EQ(error_of(invoke("fs_execute_rename",
+                  { { "operations", json::array({ { { "from", a }, { "to", c } }, { { "from", b } } }) } })),
+        "invalid args `operations` for command `fs_execute_rename`: missing field `to`");
+    EXPECT_TRUE(std::filesystem::exists(a));
+}
+
 } // namespace
 } // namespace vone::tools
