@@ -1,6 +1,7 @@
 #include "file_hashes.h"
 
 #include "core/c_handle.h"
+#include "core/file_read.h"
 #include "core/sys.h"
 
 #include <array>
@@ -51,21 +52,6 @@ void to_json(core::OrderedJson& j, FileHashes const& hashes)
     };
 }
 
-std::string path_file_name(std::string_view path)
-{
-    std::string_view last;
-    while (!path.empty()) {
-        auto const slash = path.rfind('/');
-        std::string_view const component = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-        if (component.empty() || component == ".")
-            continue;
-        last = component;
-        break;
-    }
-    return last == ".." ? std::string() : std::string(last);
-}
-
 Result<FileHashes> hash_file(std::string const& path)
 {
     auto const metadata = VONE_TRY(sys::stat(path));
@@ -103,7 +89,7 @@ Result<FileHashes> hash_file(std::string const& path)
     }
     return FileHashes {
         path,
-        path_file_name(path),
+        core::path_file_name(path),
         static_cast<std::uint64_t>(metadata.st_size),
         std::move(hex[0]),
         std::move(hex[1]),

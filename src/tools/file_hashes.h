@@ -22,12 +22,8 @@ struct FileHashes {
 // {"path", "name", "size", "hashes": {"md5", "sha1", "sha256", "sha512"}}.
 void to_json(core::OrderedJson& j, FileHashes const& hashes);
 
-// The last component of the path when it is an ordinary name ("." components and trailing "/" are
-// skipped); the empty text for "..", the root or an empty path.
-std::string path_file_name(std::string_view path);
-
 // Reads the file (symbolic links followed) in 64 KiB pieces. size comes from the metadata taken
-// before reading. Errors: the system's text of the metadata query, the opening or a read.
+// before reading; name is the path's last ordinary component, empty for ".." and the root. Errors: the system's text of the metadata query, the opening or a read.
 Result<FileHashes> hash_file(std::string const& path);
 
 } // namespace vone::tools

@@ -99,27 +99,5 @@ TEST_F(FileHashesTest, FailuresAreTheSystemsText)
     }
 }
 
-TEST(PathFileName, OrdinaryLastComponentOnly)
-{
-    struct Case {
-        std::string_view path, name;
-    };
-    constexpr Case cases[] = {
-        { "/home/léa/photo.jpg", "photo.jpg" },
-        { "relative.txt", "relative.txt" },
-        { "/home/léa/dossier/", "dossier" },
-        { "/home/léa/dossier/.", "dossier" },
-        { "/home/léa/..", "" },
-        { "..", "" },
-        { "/", "" },
-        { ".", "" },
-        { "", "" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(path_file_name(c.path), c.name);
-    }
-}
-
 } // namespace
 } // namespace vone::tools
