@@ -1,6 +1,7 @@
 #include "file_tools_commands.h"
 
 #include "bulk_rename.h"
+#include "disk_usage.h"
 #include "duplicate_scan.h"
 #include "file_write.h"
 #include "siblings.h"
@@ -58,11 +59,21 @@ CommandResult fs_execute_rename(Invocation& args)
     return OrderedJson(execute_rename_ops(operations));
 }
 
+// Asynchronous: the table runs it on the blocking pool.
+CommandResult fs_analyze_space(Invocation& args)
+{
+    auto report = analyze_disk_usage(args.text("folderPath"));
+    if (!report)
+        return std::move(report).error();
+    return OrderedJson(*report);
+}
+
 } // namespace
 
 void bind_file_tools_commands(core::CommandBindings& bindings)
 {
     bindings.bind("fs_scan_duplicates", fs_scan_duplicates);
+    bindings.bind("fs_analyze_space", fs_analyze_space);
     bindings.bind("fs_execute_rename", fs_execute_rename);
     bindings.bind("fs_list_rename", fs_list_rename);
     bindings.bind("fs_list_sibling_media", fs_list_sibling_media);
