@@ -5,6 +5,7 @@
 #include "core/stored_secret.h"
 #include "texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <openssl/crypto.h>

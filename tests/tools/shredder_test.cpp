@@ -121,6 +121,10 @@ TEST_F(ShredderTest, GuardSeesThroughParentReferencesAndLinkedFolders)
         GTEST_SKIP() << "/etc is not writable here";
     ::close(fd);
     std::string const file = name;
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { ::unlink(path.c_str()); }
+    } const cleanup { file };
     std::string const base = file.substr(5);
     fs::create_directory_symlink("/etc", root() / "etc-link");
 
@@ -134,7 +138,6 @@ TEST_F(ShredderTest, GuardSeesThroughParentReferencesAndLinkedFolders)
     }
     EXPECT_EQ(shred_file(file).error().text, "Par sécurité, les dossiers système ne peuvent pas être broyés.");
     EXPECT_TRUE(fs::exists(file));
-    fs::remove(file);
 }
 
 } // namespace
