@@ -4,7 +4,9 @@
 #include "disk_usage.h"
 #include "duplicate_scan.h"
 #include "file_write.h"
+#include "folder_open.h"
 #include "siblings.h"
+#include "trash.h"
 
 namespace vone::tools {
 
@@ -68,6 +70,17 @@ CommandResult fs_analyze_space(Invocation& args)
     return OrderedJson(*report);
 }
 
+CommandResult sys_show_in_folder(Invocation& args) { return OrderedJson(show_in_folder(args.text("filePath"))); }
+
+CommandResult sys_open_appdata(Invocation&) { return OrderedJson(open_app_data_folder()); }
+
+CommandResult sys_trash_item(Invocation& args)
+{
+    if (auto trashed = move_to_trash(args.text("filePath")); !trashed)
+        return std::move(trashed).error();
+    return OrderedJson(true);
+}
+
 } // namespace
 
 void bind_file_tools_commands(core::CommandBindings& bindings)
@@ -79,6 +92,9 @@ void bind_file_tools_commands(core::CommandBindings& bindings)
     bindings.bind("fs_list_sibling_media", fs_list_sibling_media);
     bindings.bind("fs_list_siblings", fs_list_siblings);
     bindings.bind("fs_write_base64", fs_write_base64);
+    bindings.bind("sys_open_appdata", sys_open_appdata);
+    bindings.bind("sys_show_in_folder", sys_show_in_folder);
+    bindings.bind("sys_trash_item", sys_trash_item);
 }
 
 } // namespace vone::tools

@@ -1,9 +1,12 @@
 // The file-tool and desktop commands called through the command runner, as a page calls them.
 #include "core/test_env.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace vone::tools {
 namespace {
@@ -135,6 +138,43 @@ TEST_F(FileToolsCommands, RenameOperationsAsObjectsOrPairs)
                   { { "operations", json::array({ { { "from", a }, { "to", c } }, { { "from", b } } }) } })),
         "invalid args `operations` for command `fs_execute_rename`: missing field `to`");
     EXPECT_TRUE(std::filesystem::exists(a));
+}
+
+TEST_F(FileToolsCommands, FoldersHandedToTheOpener)
+{
+    auto const log = root() / "opener.log";
+    ::setenv("VONE_FAKE_OPENER_LOG", log.c_str(), 1);
+    std::string const paths[] = { "/photos/vacances/a.jpg", "/", "a.jpg", "/photos/vacances/", "-x/y.png" };
+    for (auto const& path : paths)
+        EXPECT_EQ(value_of(invoke("sys_show_in_folder", { { "filePath", path } })), true);
+    EXPECT_EQ(value_of(invoke("sys_open_appdata")), true);
+    // Each opener runs on its own, so the lines may come in any order; wait (bounded) for all six.
+    std::vector<std::string> expected = { "/photos/vacances", "/", "", "/photos", "./-x", data_dir().string() };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        std::istringstream in(read_file(log));
+        lines.clear();
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        if (lines.size() >= expected.size())
+            break;
+        ::usleep(10000);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(FileToolsCommands, TrashAndSpaceErrorsAsPagesSeeThem)
+{
+    write_file(root() / "vieux.txt", "x");
+    EXPECT_EQ(value_of(invoke("sys_trash_item", { { "filePath", (root() / "vieux.txt").string() } })), true);
+    EXPECT_TRUE(std::filesystem::exists(root() / ".local/share/Trash/files/vieux.txt"));
+    EXPECT_EQ(error_of(invoke("sys_trash_item", { { "filePath", (root() / "vieux.txt").string() } })),
+        "Error during a `trash` operation: could not access `" + (root() / "vieux.txt").string()
+            + "`: No such file or directory (os error 2)");
+    EXPECT_EQ(error_of(invoke("fs_analyze_space", { { "folderPath", (root() / "absent").string() } })),
+        "Le dossier sélectionné n’existe pas.");
 }
 
 } // namespace
