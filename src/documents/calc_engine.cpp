@@ -391,7 +391,8 @@ CalcValue eval_cell_from_top(CalcContext& context, std::string_view reference)
 
 } // namespace
 
-CalcRange::CalcRange(std::uint64_t first_row, std::uint64_t last_row, std::uint64_t first_column, std::uint64_t last_column)
+CalcRange::CalcRange(
+    std::uint64_t first_row, std::uint64_t last_row, std::uint64_t first_column, std::uint64_t last_column)
     : m_first_row(first_row)
     , m_first_column(first_column)
 {

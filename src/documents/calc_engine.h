@@ -67,7 +67,9 @@ std::string calc_column_letters(std::uint64_t column);
 // The range between two corners written as identifiers; empty when either is no cell reference.
 CalcRange calc_expand_range(std::string_view first, std::string_view second);
 
-// The value of the cell named by a reference as written (A1, $A$1, a1).
+// The value of the cell named by a reference as written (A1, $A$1, a1). Called with a fresh or idle
+// context it computes whatever the cell needs; called by a function during a formula's evaluation it
+// may unwind with the engine's own signal to compute a deep cell first, which the engine catches.
 CalcValue calc_eval_cell(CalcContext& context, std::string_view reference);
 
 CalcSheetResult calc_evaluate_sheet(std::map<std::string, std::string> const& cells);

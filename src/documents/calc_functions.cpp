@@ -311,7 +311,8 @@ CalcValue call(Function function, CalcContext& context, Args const& args)
     case Function::Len:
         if (n == 0)
             return number(0);
-        return number(static_cast<double>(utf8_code_points(calc_value_to_text(calc_eval_arg(context, args[0]))).size()));
+        return number(
+            static_cast<double>(utf8_code_points(calc_value_to_text(calc_eval_arg(context, args[0]))).size()));
     case Function::Sqrt: {
         if (n == 0)
             return number(0);

@@ -62,7 +62,8 @@ std::vector<CalcToken> calc_tokenize(std::string_view formula)
         } else if (c == U'"') {
             std::size_t const close = chars.find(U'"', i + 1);
             std::size_t const end = close == std::u32string::npos ? chars.size() : close;
-            tokens.push_back(token(CalcToken::Kind::Str, to_utf8(std::u32string_view(chars).substr(i + 1, end - i - 1))));
+            std::u32string_view const inside = std::u32string_view(chars).substr(i + 1, end - i - 1);
+            tokens.push_back(token(CalcToken::Kind::Str, to_utf8(inside)));
             i = close == std::u32string::npos ? chars.size() : close + 1;
         } else if (is_digit(c) || (c == U'.' && is_digit(next))) {
             std::size_t end = i;

@@ -155,6 +155,11 @@ TEST(CalcRangeExpansion, ListsRowsThenColumnsFromEitherCorner)
     CalcRange const tall = calc_expand_range("A1", "B30000");
     ASSERT_EQ(tall.size(), 50'000u);
     EXPECT_EQ(tall.name(49'999), "B25000");
+    // The 50,000th cell is read, the one after it is not.
+    auto const counted = shown(calc_evaluate_sheet(
+        { { "B25000", "x" }, { "A25001", "y" }, { "C1", "=COUNTA(A1:B30000)" }, { "C2", "=CONCAT(B25000:A1)" } }));
+    EXPECT_EQ(counted.at("C1"), "1");
+    EXPECT_EQ(counted.at("C2"), "x");
     // Absurd corners keep to the limit instead of overflowing.
     CalcRange const wide = calc_expand_range("A1", "ZZZZZZZZZZZZZZ18446744073709551615");
     EXPECT_EQ(wide.size(), 50'000u);
@@ -250,6 +255,12 @@ TEST(CalcSheet, ReferencesAreComputedOnceAndCyclesShowCirc)
     };
     EXPECT_EQ(shown(result), expected);
     EXPECT_EQ(result.evaluated_count, 13u);
+
+    // A single-value reading of a range computes its first cell only, so the later cell that refers
+    // back is not met while the formula runs and no cycle appears.
+    auto const values = shown(calc_evaluate_sheet({ { "X1", "=SQRT(Y1:Y2)" }, { "Y1", "16" }, { "Y2", "=X1" } }));
+    EXPECT_EQ(values.at("X1"), "4");
+    EXPECT_EQ(values.at("Y2"), "4");
 }
 
 TEST(CalcSheet, EachCellIsComputedOnce)
@@ -339,7 +350,8 @@ TEST(CalcLimits, DeepNestingInOneFormulaShowsNum)
     for (int depth : { 150, 199 }) {
         SCOPED_TRACE(depth);
         Cells cells { { "B1", nested(150, "(", ")") } };
-        cells["A1"] = "=" + std::string(static_cast<std::size_t>(depth), '(') + "B1+1" + std::string(static_cast<std::size_t>(depth), ')');
+        auto const levels = static_cast<std::size_t>(depth);
+        cells["A1"] = "=" + std::string(levels, '(') + "B1+1" + std::string(levels, ')');
         EXPECT_EQ(shown(calc_evaluate_sheet(cells)).at("A1"), "2");
     }
 }

@@ -122,6 +122,7 @@ TEST(CalcFunctions, TextsAndNames)
         { "=UPPER(\"straße\")", "STRASSE" }, { "=MAJUSCULE(\"été\")", "ÉTÉ" }, { "=UPPER()", "" }, { "=UPPER(TRUE)", "VRAI" },
         { "=LOWER(\"ΟΔΟΣ\")", "οδος" }, { "=MINUSCULE(\"ÀB\")", "àb" }, { "=LOWER(1/3)", "0.33333333" },
         { "=CONCAT(1,\"a\",TRUE,A9)", "1aVRAI" }, { "=CONCATENER(A1:A3,E1)", "123#DIV/0!" }, { "=CONCAT()", "" },
+        { "=CONCAT(A1:B2)", "110220" },
         { "=foo(1)", "#NOM?(FOO)" }, { "=Sum.x(1)", "#NOM?(SUM.X)" }, { "=A1(2)", "#NOM?(A1)" },
         { "=sUm(1)&Moyenne(3)", "13" },
     });
