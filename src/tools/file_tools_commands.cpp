@@ -1,6 +1,7 @@
 #include "file_tools_commands.h"
 
 #include "bulk_rename.h"
+#include "cloud_drives.h"
 #include "disk_usage.h"
 #include "duplicate_scan.h"
 #include "file_write.h"
@@ -81,11 +82,23 @@ CommandResult sys_trash_item(Invocation& args)
     return OrderedJson(true);
 }
 
+CommandResult cloud_list_drives(Invocation&) { return OrderedJson(list_cloud_drives()); }
+
+CommandResult cloud_list_dir(Invocation& args)
+{
+    auto entries = list_cloud_dir(args.text("dirPath"));
+    if (!entries)
+        return std::move(entries).error();
+    return OrderedJson(*entries);
+}
+
 } // namespace
 
 void bind_file_tools_commands(core::CommandBindings& bindings)
 {
     bindings.bind("fs_scan_duplicates", fs_scan_duplicates);
+    bindings.bind("cloud_list_dir", cloud_list_dir);
+    bindings.bind("cloud_list_drives", cloud_list_drives);
     bindings.bind("fs_analyze_space", fs_analyze_space);
     bindings.bind("fs_execute_rename", fs_execute_rename);
     bindings.bind("fs_list_rename", fs_list_rename);
