@@ -18,6 +18,14 @@ protected:
         std::filesystem::current_path(root()); // drive-letter names are relative to the working folder
     }
 
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_start);
+        TempHome::TearDown();
+    }
+
+    std::filesystem::path m_start = std::filesystem::current_path();
+
     struct Shown {
         std::string id, path;
         bool connected;

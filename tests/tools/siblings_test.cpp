@@ -6,7 +6,18 @@
 namespace vone::tools {
 namespace {
 
-using Siblings = test::TempHome;
+class Siblings : public test::TempHome {
+protected:
+    // Tests that move into their home go back before it is removed, for the tests that run after.
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_start);
+        TempHome::TearDown();
+    }
+
+private:
+    std::filesystem::path m_start = std::filesystem::current_path();
+};
 
 std::vector<std::string> names_of(std::vector<FileEntry> const& files)
 {

@@ -17,6 +17,15 @@ protected:
         ::unsetenv("XDG_DATA_HOME");
     }
 
+    // Tests that move into their home go back before it is removed, for the tests that run after.
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_start);
+        TempHome::TearDown();
+    }
+
+    std::filesystem::path m_start = std::filesystem::current_path();
+
     std::filesystem::path trash() const { return root() / ".local" / "share" / "Trash"; }
 
     // 2026-12-14 10:30:05 UTC, written in local time; the tests set TZ to UTC.
