@@ -177,5 +177,20 @@ TEST_F(FileToolsCommands, TrashAndSpaceErrorsAsPagesSeeThem)
         "Le dossier sélectionné n’existe pas.");
 }
 
+TEST_F(FileToolsCommands, NamesThatAreNotUtf8ReachThePageWithReplacementCharacters)
+{
+    auto const dir = root() / "latin1";
+    write_file(dir / "caf\xE9.png", "12");
+    write_file(dir / "copie-caf\xE9.png", "12");
+    auto const listing = value_of(invoke("fs_list_siblings", { { "filePath", (dir / "x.png").string() } }));
+    ASSERT_EQ(listing["files"].size(), 2u);
+    EXPECT_EQ(listing["files"][0]["name"], "caf\uFFFD.png");
+
+    // Counted, but the replaced path names no file, so the two never form a group.
+    auto const report = value_of(invoke("fs_scan_duplicates", { { "folderPath", dir.string() }, { "recursive", false } }));
+    EXPECT_EQ(report["scannedFiles"], 2);
+    EXPECT_EQ(report["groups"], json::array());
+}
+
 } // namespace
 } // namespace vone::tools
