@@ -9,6 +9,8 @@
 #include "core/sys.h"
 #include "core/text_encoding.h"
 
+#include <cstdlib>
+
 namespace vone::tools {
 
 Result<void> write_base64_file(std::string const& path, std::string_view base64)
@@ -19,8 +21,15 @@ Result<void> write_base64_file(std::string const& path, std::string_view base64)
         (void)sys::make_dirs(*parent, 0777); // a failure shows up as the write's own error below
 
     // Through a temporary file and a rename: a failed or interrupted save never leaves the user with a
-    // half-written file in place of the old one.
-    if (auto written = sys::write_file_atomic(path, bytes, 0666); !written) {
+    // half-written file in place of the old one. A link is kept: the file it points to is replaced.
+    std::string target = path;
+    if (auto const own = sys::lstat(path); own && S_ISLNK(own->st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    if (auto written = sys::write_file_atomic(target, bytes, 0666); !written) {
         auto const& error = written.error();
         return Error { fill(texts::WRITE_FAILED_IN, path, error.text), error.os_error };
     }

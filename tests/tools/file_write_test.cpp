@@ -40,6 +40,13 @@ TEST_F(FileWrite, ReplacesAnExistingFile)
     write_file(file, "une version bien plus longue que la suivante");
     ASSERT_TRUE(write_base64_file(file.string(), "aGVsbG8h"));
     EXPECT_EQ(read_file(file), "hello!");
+
+    // Saving through a link replaces the linked file and keeps the link.
+    auto const link = root() / "raccourci.txt";
+    std::filesystem::create_symlink(file, link);
+    ASSERT_TRUE(write_base64_file(link.string(), "Ynllbw=="));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(file), "byeo");
 }
 
 } // namespace
