@@ -1,8 +1,7 @@
+#include "core/child_process.h"
 #include "core/stored_secret.h"
 #include "test_env.h"
 
-#include <cstdio>
-#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -22,14 +21,11 @@ protected:
                                    "blob=base64.b64decode(sys.argv[3][len('aes256:'):],validate=True)\n"
                                    "sys.stdout.write(AESGCM(key).decrypt(blob[:12],blob[12:],None).decode())\n";
         write_file(root() / "decrypt.py", script);
-        std::string const command = "/usr/bin/python3 '" + (root() / "decrypt.py").string() + "' '"
-            + (data_dir() / ".local.key").string() + "' '" + user + "' '" + stored + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[256];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        return out;
+        using namespace std::chrono_literals;
+        auto const run = run_captured("/usr/bin/python3",
+            { (root() / "decrypt.py").string(), (data_dir() / ".local.key").string(), user, stored }, 30s);
+        EXPECT_TRUE(run) << run.error().text;
+        return run ? run->standard_output : std::string();
     }
 };
 

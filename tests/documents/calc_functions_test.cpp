@@ -1,5 +1,6 @@
 // The function library, one table of formulas per family over one small sheet, and the sheet
 // command called through the command runner as a page calls it.
+#include "core/command_runner.h"
 #include "core/test_env.h"
 #include "documents/calc_functions.h"
 
@@ -168,14 +169,8 @@ class CalcSheetCommand : public test::TempHome { };
 
 TEST_F(CalcSheetCommand, RepliesWithTheSheetThroughTheRunner)
 {
-    std::string const command = std::string(VELMARIX_INVOKE)
-        + R"( engine_calc_sheet '{"cells":{"a1":"2","B1":"=A1*3+0.5","C1":"=1/0","D1":"=B1&\" €\"","e1":"=E1"}}')";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buffer[4096];
-    while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-        out.append(buffer, n);
+    std::string const out = test::run_runner({ "engine_calc_sheet",
+        R"({"cells":{"a1":"2","B1":"=A1*3+0.5","C1":"=1/0","D1":"=B1&\" €\"","e1":"=E1"}})" }).output;
 
     auto const reply = nlohmann::ordered_json::parse(out);
     ASSERT_TRUE(reply.at("ok").get<bool>()) << out;

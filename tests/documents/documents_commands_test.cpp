@@ -1,4 +1,5 @@
 // The font commands called through the command runner, as a page calls them.
+#include "core/command_runner.h"
 #include "core/test_env.h"
 
 #include <cstdio>
@@ -13,13 +14,7 @@ protected:
     // The runner's one line of output: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
     static std::string invoke(std::string const& name)
     {
-        std::string const command = std::string(VELMARIX_INVOKE) + " " + name + " '{}'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        return out;
+        return test::run_runner({ name, "{}" }).output;
     }
 };
 

@@ -1,4 +1,4 @@
-#include "core/child_process.h"
+#include "core/command_runner.h"
 #include "media_test_env.h"
 
 #include <chrono>
@@ -14,14 +14,7 @@ protected:
     // The runner's line, as printed: the reply value keeps its own key order.
     static std::string invoke(std::string const& name, std::string const& args = "{}")
     {
-        auto const run = vone::core::run_captured(VELMARIX_INVOKE, { name, args }, 30s);
-        EXPECT_TRUE(run) << run.error().text;
-        if (!run)
-            return "";
-        auto line = run->standard_output;
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        return line;
+        return vone::test::run_runner({ name, args }).line;
     }
 };
 

@@ -1,13 +1,10 @@
 // The command runner, called as a separate process the way integration tests and developers use it.
+#include "core/command_runner.h"
 #include "core/command_table.h"
 #include "core/test_env.h"
 
-#include <sstream>
-
-#include <cstdio>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
+#include <sstream>
 
 using nlohmann::json;
 
@@ -18,14 +15,6 @@ struct Outcome {
     json line;
     std::string text;
 };
-
-std::string quote(std::string const& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 } // namespace
 
@@ -42,30 +31,12 @@ protected:
 
     Outcome invoke(std::vector<std::string> const& args)
     {
-        std::string command = VELMARIX_INVOKE;
-        for (auto const& arg : args)
-            command += " " + quote(arg);
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        int const status = ::pclose(pipe.release());
-        Outcome outcome { WIFEXITED(status) ? WEXITSTATUS(status) : -1, json(), out };
-        outcome.line = json::parse(out, nullptr, false);
-        return outcome;
+        auto const run = vone::test::run_runner(args);
+        return Outcome { run.exit_status, json::parse(run.output, nullptr, false), run.output };
     }
 };
 
-std::string list_commands()
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((std::string(VELMARIX_INVOKE) + " --list").c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-        out.append(buffer, n);
-    return out;
-}
+std::string list_commands() { return vone::test::run_runner({ "--list" }).output; }
 
 TEST_F(Runner, ListsTheCommandsWithBodies)
 {

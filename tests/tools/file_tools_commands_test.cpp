@@ -1,4 +1,5 @@
 // The file-tool and desktop commands called through the command runner, as a page calls them.
+#include "core/command_runner.h"
 #include "core/test_env.h"
 
 #include <algorithm>
@@ -13,14 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string quote(std::string const& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class FileToolsCommands : public test::TempHome {
 protected:
     // The runner's one line of output: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
@@ -31,13 +24,7 @@ protected:
 
     static std::string invoke_raw(std::string const& name, json const& args = json::object())
     {
-        std::string const command = std::string(VELMARIX_INVOKE) + " " + quote(name) + " " + quote(args.dump());
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        return out;
+        return test::run_runner({ name, args.dump() }).output;
     }
 
     static json value_of(json const& reply)

@@ -1,4 +1,5 @@
 // The PC-tool commands called through the command runner, as a page calls them.
+#include "core/command_runner.h"
 #include "core/test_env.h"
 
 #include <cstdio>
@@ -14,26 +15,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string quote(std::string const& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class ToolsCommands : public test::TempHome {
 protected:
     // The runner's one line of output: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
     static std::string invoke(std::string const& name, std::string const& args = "{}")
     {
-        std::string const command = std::string(VELMARIX_INVOKE) + " " + quote(name) + " " + quote(args);
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        return out;
+        return test::run_runner({ name, args }).output;
     }
 
     static json value_of(std::string const& line)

@@ -1,5 +1,6 @@
 // The vault and file commands called through the command runner, as a page calls them: argument
 // decoding, replies and the asynchronous paths.
+#include "core/command_runner.h"
 #include "core/test_env.h"
 
 #include <cstdio>
@@ -17,16 +18,7 @@ class VaultCommands : public test::TempHome {
 protected:
     static json invoke(std::string const& name, json const& args)
     {
-        std::string quoted = "'";
-        for (char c : args.dump())
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        std::string const command = std::string(VELMARIX_INVOKE) + " " + name + " " + quoted + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string out;
-        char buffer[4096];
-        while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get()))
-            out.append(buffer, n);
-        return json::parse(out, nullptr, false);
+        return json::parse(test::run_runner({ name, args.dump() }).output, nullptr, false);
     }
 };
 
