@@ -1,0 +1,55 @@
+// The updater's only way onto the network: an HTTPS GET restricted to the maker's host and its
+// subdomains, following a bounded number of redirects that are held to the same rules.
+#pragma once
+
+#include "core/result.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vone::updater {
+
+struct FetchSettings {
+    // Used in place of 443 for an address without a port. Only tests set it (see default_fetch_settings).
+    std::optional<std::uint16_t> default_port;
+    std::chrono::milliseconds connect_timeout { 30'000 };
+    std::chrono::milliseconds receive_timeout { 60'000 };
+    std::chrono::milliseconds send_timeout { 30'000 };
+    // The whole fetch, redirects included: a server that trickles bytes must not hold the
+    // download open for ever.
+    std::chrono::milliseconds deadline { 15 * 60'000 };
+    // Everything one response may hold, head included: the installer is kept in memory.
+    std::size_t max_response_bytes = 512 * 1024 * 1024;
+};
+
+// The defaults above; when the environment variable VONE_TEST_HTTPS_PORT holds a port number, it is
+// the default port. Only the test suites set it, with VONE_TEST_HOST_OVERRIDE (core/endpoints.h).
+FetchSettings default_fetch_settings();
+
+// GET of address, which must begin with "https://" and name the maker's host or one of its
+// subdomains; redirects (301, 302, 307, 308) to such addresses are followed up to redirect_limit
+// times. Returns the body of the final 200 response, decoded when sent in chunks, or the error text.
+Result<std::string> https_get_following(std::string_view address, std::uint8_t redirect_limit,
+    FetchSettings const& settings = default_fetch_settings());
+
+// The pure steps of a fetch, open to tests.
+struct FetchTarget {
+    std::string host;
+    std::optional<std::uint16_t> port; // nothing: the default port
+    std::string path;
+};
+// Splits an "https://" address; fails with the HTTPS-only or host-not-allowed text.
+Result<FetchTarget> parse_fetch_address(std::string_view address);
+
+// What one complete response asks for: a body, a redirect to a further address, or an error text.
+struct FetchStep {
+    std::optional<std::string> redirect;
+    std::string body;
+};
+Result<FetchStep> read_fetch_response(std::string_view response, std::string_view current_host);
+
+} // namespace vone::updater

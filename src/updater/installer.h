@@ -1,0 +1,25 @@
+// The update check and the installer download: fetch, digest test, private save and start.
+#pragma once
+
+#include "core/result.h"
+#include "updater/https_fetch.h"
+#include "updater/update_manifest.h"
+
+#include <string>
+#include <string_view>
+
+namespace vone::updater {
+
+// Fetches and reads the manifest; the offline record on any failure. Never fails.
+UpdateInfo check_for_update(FetchSettings const& settings = default_fetch_settings());
+
+// Downloads the installer at address (which must lie on the maker's host), proves it against the
+// manifest's SHA-256 digest, saves it in a fresh private folder of the temporary folder and starts
+// it without waiting. Returns the saved file's path, or the error text.
+Result<std::string> download_and_run_update(std::string_view address,
+    FetchSettings const& settings = default_fetch_settings());
+
+// Exposed for tests: the lowest digest a downloaded installer may have, and the SHA-256 as text.
+std::string sha256_hex(std::string_view bytes);
+
+} // namespace vone::updater
