@@ -135,9 +135,9 @@ Result<std::string> save_installer(std::string_view body, std::string_view exten
 
 Result<void> start_deb(std::string const& path)
 {
-    if (start_detached("pkexec", { "pkexec", "dpkg", "-i", path }))
+    if (start_detached("pkexec", { "dpkg", "-i", path }))
         return {};
-    auto const opened = start_detached("xdg-open", { "xdg-open", path });
+    auto const opened = start_detached("xdg-open", { path });
     if (!opened)
         return Error { fill(texts::DEB_START_FAILED, opened.error().text), opened.error().os_error };
     return {};
@@ -183,7 +183,7 @@ Result<void> start_appimage(std::string const& saved)
         if (replace_running_appimage(saved, appimage))
             program = appimage;
     }
-    auto const started = start_detached(program, { program });
+    auto const started = start_detached(program, {});
     if (!started)
         return Error { fill(texts::APPIMAGE_START_FAILED, started.error().text), started.error().os_error };
     return {};
@@ -191,7 +191,7 @@ Result<void> start_appimage(std::string const& saved)
 
 Result<void> start_other(std::string const& saved)
 {
-    auto const started = start_detached(saved, { saved });
+    auto const started = start_detached(saved, {});
     if (!started)
         return Error { fill(texts::INSTALLER_START_FAILED, started.error().text), started.error().os_error };
     return {};

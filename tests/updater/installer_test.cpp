@@ -1,0 +1,409 @@
+// The update check and the installer download against a real TLS server on loopback
+// (update_server.py) with a throw-away certificate authority; starting an installer is faked at
+// the process boundary (a fake pkexec first on PATH, or a downloaded shell script as the AppImage).
+#include "updater/installer.h"
+
+#include "core/unique_fd.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using vone::UniqueFd;
+using vone::updater::check_for_update;
+using vone::updater::download_and_run_update;
+using vone::updater::FetchSettings;
+using vone::updater::sha256_hex;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string const HERE = VONE_TEST_SOURCE_DIR;
+std::string const PEERS = HERE + "/../peers";
+std::string const PYTHON = "/usr/bin/python3";
+constexpr char const* MANIFEST = "updates__velmarix-suite.json";
+
+std::string outcome(vone::Result<std::string> const& result)
+{
+    return result ? result.value() : "error: " + result.error().text;
+}
+
+std::string read_all(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_all(fs::path const& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+}
+
+// Waits, at most 10 seconds, until the file holds expected; returns what it holds at the end.
+std::string wait_for_content(fs::path const& path, std::string const& expected)
+{
+    auto const until = std::chrono::steady_clock::now() + 10s;
+    std::string content;
+    while (std::chrono::steady_clock::now() < until) {
+        content = read_all(path);
+        if (content == expected)
+            break;
+        usleep(20'000);
+    }
+    return content;
+}
+
+// A child whose standard output the test reads; killed and reaped on destruction.
+class Child {
+public:
+    Child() = default;
+    Child(Child const&) = delete;
+    Child& operator=(Child const&) = delete;
+    ~Child()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    std::string start(std::vector<std::string> const& argv)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return "pipe2 failed";
+        UniqueFd read_end(fds[0]);
+        UniqueFd write_end(fds[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
+        std::vector<char*> args;
+        for (auto const& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        int const rc = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            m_pid = -1;
+            return "posix_spawn failed";
+        }
+        m_output = std::move(read_end);
+        return {};
+    }
+
+    // One line of the child's output, waiting at most 20 seconds.
+    std::optional<std::string> read_line()
+    {
+        std::string line;
+        auto const until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd entry { m_output.get(), POLLIN, 0 };
+            if (poll(&entry, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(m_output.get(), &c, 1) != 1)
+                return std::nullopt;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return std::nullopt;
+    }
+
+    bool wait_success()
+    {
+        int status = 0;
+        pid_t const pid = std::exchange(m_pid, -1);
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    UniqueFd m_output;
+};
+
+// An installer that is a shell script: started, it appends its own path to the file named by
+// VONE_FAKE_INSTALLER_LOG, followed by its count of arguments. Comment lines bring it to the size the download must have.
+std::string script_installer(std::size_t size = 120'000)
+{
+    std::string script = "#!/bin/sh\nprintf '%s %s\\n' \"$0\" \"$#\" >> \"$VONE_FAKE_INSTALLER_LOG\"\nexit 0\n";
+    while (script.size() < size)
+        script += "# padding padding padding padding padding padding padding padding padding padding\n";
+    script.resize(size - 1);
+    script += '\n';
+    return script;
+}
+
+std::string ok_response(std::string_view body) { return "HTTP/1.1 200 OK\r\n\r\n" + std::string(body); }
+
+class UpdaterServerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/vone-updater-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        s_root = pattern;
+        s_pki = s_root / "pki";
+        Child pki;
+        ASSERT_EQ(pki.start({ PYTHON, PEERS + "/test_pki.py", s_pki.string() }), "");
+        ASSERT_TRUE(pki.wait_success());
+        fs::create_directory(s_root / "no-certs");
+        setenv("SSL_CERT_FILE", (s_pki / "ca.pem").c_str(), 1);
+        setenv("SSL_CERT_DIR", (s_root / "no-certs").c_str(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove_all(s_root, ignored);
+    }
+
+    void SetUp() override
+    {
+        m_folder = s_root / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_folder / "served");
+        fs::create_directories(m_folder / "tmp");
+        setenv("TMPDIR", (m_folder / "tmp").c_str(), 1);
+        setenv("VONE_TEST_HOST_OVERRIDE", "localhost", 1);
+        setenv("VONE_FAKE_PKEXEC_LOG", (m_folder / "pkexec.log").c_str(), 1);
+        setenv("VONE_FAKE_OPENER_LOG", (m_folder / "opener.log").c_str(), 1);
+        setenv("VONE_FAKE_INSTALLER_LOG", (m_folder / "installer.log").c_str(), 1);
+        unsetenv("APPIMAGE");
+        char const* path = std::getenv("PATH");
+        m_saved_path = path ? path : "";
+        setenv("PATH", (HERE + "/fake-bin:" + m_saved_path).c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        m_server.reset();
+        setenv("PATH", m_saved_path.c_str(), 1);
+        unsetenv("VONE_TEST_HTTPS_PORT");
+    }
+
+    void start_server(int connections)
+    {
+        m_server = std::make_unique<Child>();
+        ASSERT_EQ(m_server->start({ PYTHON, HERE + "/update_server.py", "--cert", (s_pki / "localhost.pem").string(),
+                      "--key", (s_pki / "localhost.key").string(), "--folder", (m_folder / "served").string(),
+                      "--connections", std::to_string(connections), "--time-limit", "30" }),
+            "");
+        auto const line = m_server->read_line();
+        ASSERT_TRUE(line && line->starts_with("PORT ")) << line.value_or("(no output)");
+        setenv("VONE_TEST_HTTPS_PORT", line->substr(5).c_str(), 1);
+    }
+
+    void serve(std::string const& name, std::string_view response) const
+    {
+        write_all(m_folder / "served" / (name + ".http"), response);
+    }
+
+    std::string request(std::string const& name) const { return read_all(m_folder / "served" / (name + ".request")); }
+
+    // The entries of the temporary folder: a refused download leaves none.
+    std::size_t temporary_entries() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_folder / "tmp"), {}));
+    }
+
+    static inline fs::path s_root;
+    static inline fs::path s_pki;
+    fs::path m_folder;
+    std::string m_saved_path;
+    std::unique_ptr<Child> m_server;
+};
+
+} // namespace
+
+TEST_F(UpdaterServerTest, CheckOnlineThenOffline)
+{
+    start_server(2);
+    serve(MANIFEST,
+        ok_response(R"({"version":"1.0.30","notes":"Corrections","linux":{"debUrl":"https://www.velmarix.fr/f/a.deb"}})"));
+    EXPECT_EQ(vone::core::OrderedJson(check_for_update()).dump(),
+        R"({"currentVersion":"1.0.29","latestVersion":"1.0.30","updateAvailable":true,"notes":"Corrections",)"
+        R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/f/a.deb","online":true})");
+    EXPECT_EQ(request(MANIFEST),
+        "GET /updates/velmarix-suite.json HTTP/1.1\r\nHost: www.velmarix.fr\r\nUser-Agent: VelmarixSuite/1.0.29\r\n"
+        "Accept: */*\r\nConnection: close\r\n\r\n");
+
+    // A redirect off the maker's host is an offline answer, not an error.
+    serve(MANIFEST, "HTTP/1.1 302 Found\r\nLocation: https://elsewhere.example/updates/velmarix-suite.json\r\n\r\n");
+    EXPECT_EQ(vone::core::OrderedJson(check_for_update()).dump(),
+        R"({"currentVersion":"1.0.29","latestVersion":"1.0.29","updateAvailable":false,"notes":"",)"
+        R"("releasedAt":"","downloadUrl":"","online":false})");
+
+    // The server has served its two connections and gone: nothing listens any more.
+    m_server.reset();
+    EXPECT_FALSE(check_for_update().online);
+}
+
+TEST_F(UpdaterServerTest, VerifiedPackageIsSavedPrivatelyAndHandedToPkexec)
+{
+    start_server(3);
+    std::string const package = script_installer();
+    // The digest may be written in upper case with white space around it.
+    std::string digest = sha256_hex(package);
+    for (char& c : digest)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    serve(MANIFEST, ok_response(R"({"version":"1.0.30","linux":{"debSha256":" )" + digest + R"(\n"}})"));
+    // The download goes through a redirect to a subdomain of the maker's host.
+    serve("f__Velmarix.DEB", "HTTP/1.1 302 Found\r\nLocation: https://dl.www.velmarix.fr/files/suite.deb\r\n\r\n");
+    serve("files__suite.deb", ok_response(package));
+
+    auto const result = download_and_run_update("https://www.velmarix.fr/f/Velmarix.DEB");
+    ASSERT_TRUE(result) << result.error().text;
+    fs::path const saved = *result;
+    EXPECT_EQ(saved.filename(), "Velmarix-Suite-Update.deb");
+    EXPECT_EQ(saved.parent_path().parent_path(), m_folder / "tmp");
+    EXPECT_EQ(read_all(saved), package);
+    struct stat folder_status {};
+    struct stat file_status {};
+    ASSERT_EQ(stat(saved.parent_path().c_str(), &folder_status), 0);
+    ASSERT_EQ(stat(saved.c_str(), &file_status), 0);
+    EXPECT_EQ(folder_status.st_mode & 07777, 0700u);
+    EXPECT_EQ(file_status.st_mode & 07777, 0600u);
+    EXPECT_TRUE(request("files__suite.deb").find("\r\nHost: dl.www.velmarix.fr\r\n") != std::string::npos);
+
+    std::string const expected = "dpkg\n-i\n" + saved.string() + "\n";
+    EXPECT_EQ(wait_for_content(m_folder / "pkexec.log", expected), expected);
+    EXPECT_FALSE(fs::exists(m_folder / "opener.log"));
+}
+
+TEST_F(UpdaterServerTest, WithoutPkexecThePackageGoesToTheDesktopOpener)
+{
+    start_server(2);
+    std::string const package = script_installer();
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})"));
+    serve("f__suite.deb", ok_response(package));
+    // A search path with the fake opener and no pkexec.
+    fs::create_directories(m_folder / "bin");
+    fs::copy_file(HERE + "/../fake-bin/xdg-open", m_folder / "bin" / "xdg-open");
+    setenv("PATH", (m_folder / "bin").c_str(), 1);
+
+    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.deb");
+    ASSERT_TRUE(result) << result.error().text;
+    std::string const expected = *result + "\n";
+    EXPECT_EQ(wait_for_content(m_folder / "opener.log", expected), expected);
+}
+
+TEST_F(UpdaterServerTest, WindowsInstallerIsKeptButCannotStart)
+{
+    start_server(2);
+    std::string const installer = script_installer();
+    serve(MANIFEST, ok_response(R"({"version":"2","windows":{"exeSha256":")" + sha256_hex(installer) + R"("}})"));
+    serve("f__setup.exe", ok_response(installer));
+    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/setup.exe")),
+        "error: Impossible de lancer la mise à jour : Permission denied (os error 13)");
+    ASSERT_EQ(temporary_entries(), 1u);
+    EXPECT_FALSE(fs::exists(m_folder / "installer.log"));
+}
+
+TEST_F(UpdaterServerTest, AppImageReplacesTheRunningOneAndStartsIt)
+{
+    start_server(2);
+    std::string const installer = script_installer(100'000); // exactly the smallest size accepted
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"appimageSha256":")" + sha256_hex(installer) + R"("}})"));
+    serve("f__suite.AppImage", ok_response(installer));
+    fs::path const running = m_folder / "Suite-1.0.29.AppImage";
+    write_all(running, "old version");
+    setenv("APPIMAGE", running.c_str(), 1);
+
+    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.AppImage");
+    unsetenv("APPIMAGE");
+    ASSERT_TRUE(result) << result.error().text;
+    EXPECT_EQ(fs::path(*result).filename(), "Velmarix-Suite-Update.AppImage");
+    EXPECT_EQ(read_all(running), installer);
+    EXPECT_FALSE(fs::exists(m_folder / "Suite-1.0.29.AppImage.new"));
+    std::string const expected = running.string() + " 0\n";
+    EXPECT_EQ(wait_for_content(m_folder / "installer.log", expected), expected);
+}
+
+TEST_F(UpdaterServerTest, RefusedDownloadsStartNothingAndLeaveNoFile)
+{
+    std::string const package = script_installer();
+    std::string const other = sha256_hex("something else");
+    struct Case {
+        std::string name;
+        std::string manifest;
+        std::string download; // the response to the download request
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "digest mismatch", R"({"version":"2","linux":{"debSha256":")" + other + R"("}})", ok_response(package),
+            "error: Vérification d'intégrité SHA-256 échouée (attendu " + other + ", reçu " + sha256_hex(package)
+                + "). Exécution annulée par sécurité." },
+        { "digest of 63 digits", R"({"version":"2","linux":{"debSha256":")" + other.substr(1) + R"("}})",
+            ok_response(package), "error: Empreinte SHA-256 absente ou invalide dans le manifeste de mise à jour." },
+        { "no linux section", R"({"version":"2"})", ok_response(package),
+            "error: Empreinte SHA-256 absente ou invalide dans le manifeste de mise à jour." },
+        { "one byte short", R"({"version":"2","linux":{"debSha256":")" + other + R"("}})",
+            ok_response(package.substr(0, 99'999)), "error: Le fichier de mise à jour téléchargé semble incomplet." },
+        { "redirect off the maker's host", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
+            "HTTP/1.1 301 Moved\r\nLocation: https://www.velmarix.fr.evil.example/suite.deb\r\n\r\n",
+            "error: Serveur de mise à jour non autorisé." },
+        { "redirect to plain http", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
+            "HTTP/1.1 302 Found\r\nLocation: http://www.velmarix.fr/suite.deb\r\n\r\n",
+            "error: Serveur : HTTP/1.1 302 Found" },
+        { "invalid manifest", R"({"version":"2","notes":null})", ok_response(package),
+            "error: Manifeste de mise à jour invalide." },
+    };
+    start_server(2 * static_cast<int>(std::size(cases)));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(MANIFEST, ok_response(c.manifest));
+        serve("f__suite.deb", c.download);
+        EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/suite.deb")), c.expected);
+    }
+    EXPECT_EQ(temporary_entries(), 0u);
+    EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
+}
+
+TEST_F(UpdaterServerTest, OversizeDownloadIsCutOff)
+{
+    start_server(2);
+    std::string const package = script_installer(300'000);
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})"));
+    serve("f__suite.deb", ok_response(package));
+    FetchSettings settings = vone::updater::default_fetch_settings();
+    settings.max_response_bytes = 200'000;
+    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/suite.deb", settings)),
+        "error: Réponse serveur trop volumineuse");
+    EXPECT_EQ(temporary_entries(), 0u);
+    EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
+}
+
+TEST(DownloadAddress, RefusedBeforeAnyRequest)
+{
+    // No server runs and none is reached: every address fails the prefix test first.
+    setenv("VONE_TEST_HOST_OVERRIDE", "localhost", 1);
+    setenv("VONE_TEST_HTTPS_PORT", "1", 1);
+    std::string const refused = "error: URL de mise à jour non autorisée : domaine www.velmarix.fr requis.";
+    for (std::string_view address : { "https://dl.www.velmarix.fr/a.deb", "https://WWW.velmarix.fr/a.deb",
+             "https://www.velmarix.fr:443/a.deb", "http://www.velmarix.fr/a.deb", "https://www.velmarix.fr",
+             "https://www.velmarix.fr.evil.example/a.deb" }) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(outcome(download_and_run_update(address)), refused);
+    }
+}
