@@ -12,6 +12,10 @@ inline constexpr std::string_view MAKER_WEB_HOST = "www.velmarix.fr";
 // The companion service Ombrelis: its API and its static web site, both serving the letter models.
 inline constexpr std::string_view OMBRELIS_API_HOST = "api.ombrelis.fr";
 inline constexpr std::string_view OMBRELIS_SITE_HOST = "www.ombrelis.fr";
+// The web-font services: the one that answers stylesheet queries for a family, and the one that
+// serves the font files those stylesheets point at. Only files of the latter are ever fetched.
+inline constexpr std::string_view WEBFONT_STYLESHEET_HOST = "fonts.velmarix.fr";
+inline constexpr std::string_view WEBFONT_FILE_HOST = "fontfiles.velmarix.fr";
 // The REST interface of the subtitle search service.
 inline constexpr std::string_view SUBTITLE_SERVICE_HOST = "rest.opensubtitles.org";
 

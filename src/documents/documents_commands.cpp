@@ -2,6 +2,7 @@
 
 #include "calc_engine.h"
 #include "font_catalog.h"
+#include "font_commands.h"
 
 namespace vone::docs {
 
@@ -25,6 +26,7 @@ void bind_documents_commands(core::CommandBindings& bindings)
     bindings.bind("engine_calc_sheet", engine_calc_sheet);
     bindings.bind("fonts_list_catalog", fonts_list_catalog);
     bindings.bind("fonts_load_cached", fonts_load_cached);
+    bind_font_commands(bindings);
 }
 
 } // namespace vone::docs
