@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "documents/documents_commands.h"
 #include "media/media_commands.h"
+#include "media/subtitle_commands.h"
 #include "tools/file_commands.h"
 #include "tools/file_tools_commands.h"
 #include "tools/tools_commands.h"
@@ -15,6 +16,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     core::bind_core_commands(bindings, startup_file);
     docs::bind_documents_commands(bindings);
     media::bind_media_commands(bindings);
+    media::bind_subtitle_commands(bindings);
     tools::bind_tools_commands(bindings);
     tools::bind_file_tools_commands(bindings);
     tools::bind_vault_commands(bindings);

@@ -2,7 +2,7 @@
 """A scripted HTTPS server on 127.0.0.1 for tests of HTTPS clients.
 
 Usage: https_server.py --cert PEM --key KEY --folder DIR [--connections N] [--time-limit S]
-                       [--stall-handshake] [--byte-interval S]
+                       [--stall-handshake] [--byte-interval S] [--replies NAME,NAME,...]
 
 It listens on port 0 and prints "PORT <n>" on its standard output once it accepts connections.
 It serves at most N connections one after the other (default 1), then exits; the whole process
@@ -16,6 +16,9 @@ gets no reply at all: the server waits for the client to close.
 
 --stall-handshake   accept connections but never answer the TLS handshake
 --byte-interval S   send the reply one byte at a time, S seconds apart
+--replies A,B,...   the first connection is answered with A.http and its request written to
+                    A.request, the second with B, and so on, whatever the request path (for
+                    clients whose paths have several segments); names must match [A-Za-z0-9_-]+
 """
 
 import argparse
@@ -50,7 +53,13 @@ def read_head(conn):
     return head
 
 
-def reply_for(folder, head):
+def reply_for(folder, head, fixed_name=None):
+    if fixed_name is not None:
+        (folder / f"{fixed_name}.request").write_bytes(head)
+        reply = folder / f"{fixed_name}.http"
+        if not reply.is_file():
+            return fixed_name, b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"
+        return fixed_name, reply.read_bytes()
     request_line = head.split(b"\r\n", 1)[0].decode("latin-1")
     parts = request_line.split(" ")
     target = parts[1] if len(parts) == 3 else ""
@@ -66,7 +75,7 @@ def reply_for(folder, head):
     return name, reply.read_bytes()
 
 
-def serve_one(conn, context, args):
+def serve_one(conn, context, args, fixed_name=None):
     conn.settimeout(PER_CONNECTION_TIMEOUT)
     if args.stall_handshake:
         wait_for_close(conn)
@@ -76,7 +85,7 @@ def serve_one(conn, context, args):
     except (OSError, ssl.SSLError):
         return  # the client refused our certificate, or gave up
     try:
-        _, reply = reply_for(args.folder, read_head(tls))
+        _, reply = reply_for(args.folder, read_head(tls), fixed_name)
         if reply is None:
             wait_for_close(tls)
             return
@@ -102,7 +111,11 @@ def main():
     parser.add_argument("--time-limit", type=int, default=30)
     parser.add_argument("--stall-handshake", action="store_true")
     parser.add_argument("--byte-interval", type=float, default=0.0)
+    parser.add_argument("--replies", default="")
     args = parser.parse_args()
+    replies = [name for name in args.replies.split(",") if name]
+    if any(not re.fullmatch(r"[A-Za-z0-9_-]+", name) for name in replies):
+        parser.error("--replies: names must match [A-Za-z0-9_-]+")
 
     # The default action of SIGALRM ends the process: the time limit holds even while blocked.
     signal.alarm(args.time_limit)
@@ -114,10 +127,10 @@ def main():
         listener.bind(("127.0.0.1", 0))
         listener.listen(8)
         print(f"PORT {listener.getsockname()[1]}", flush=True)
-        for _ in range(args.connections):
+        for index in range(args.connections):
             conn, _ = listener.accept()
             with conn:
-                serve_one(conn, context, args)
+                serve_one(conn, context, args, replies[index] if index < len(replies) else None)
 
 
 if __name__ == "__main__":
