@@ -9,6 +9,7 @@
 #include "tools/file_tools_commands.h"
 #include "tools/tools_commands.h"
 #include "tools/vault_commands.h"
+#include "updater/updater_commands.h"
 
 namespace vone {
 
@@ -23,6 +24,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     tools::bind_file_tools_commands(bindings);
     tools::bind_vault_commands(bindings);
     tools::bind_file_commands(bindings);
+    updater::bind_updater_commands(bindings);
 }
 
 } // namespace vone
