@@ -218,7 +218,10 @@ int connect_within(int fd, addrinfo const& address, milliseconds timeout)
     return 0;
 }
 
-Error unreachable(int os_error) { return Error { fill(texts::SERVER_UNREACHABLE, sys::error_to_string(os_error)), os_error }; }
+Error unreachable(int os_error)
+{
+    return Error { fill(texts::SERVER_UNREACHABLE, sys::error_to_string(os_error)), os_error };
+}
 
 Result<UniqueFd> connect_tcp(std::string const& host, std::uint16_t port, FetchSettings const& settings,
     Clock::time_point deadline)

@@ -19,7 +19,7 @@ UpdateInfo check_for_update(FetchSettings const& settings = default_fetch_settin
 Result<std::string> download_and_run_update(std::string_view address,
     FetchSettings const& settings = default_fetch_settings());
 
-// Exposed for tests: the lowest digest a downloaded installer may have, and the SHA-256 as text.
+// The SHA-256 digest of bytes as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
 
 } // namespace vone::updater

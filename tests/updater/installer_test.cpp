@@ -144,7 +144,8 @@ private:
 };
 
 // An installer that is a shell script: started, it appends its own path to the file named by
-// VONE_FAKE_INSTALLER_LOG, followed by its count of arguments. Comment lines bring it to the size the download must have.
+// VONE_FAKE_INSTALLER_LOG, followed by its count of arguments. Comment lines bring it to the size
+// the download must have.
 std::string script_installer(std::size_t size = 120'000)
 {
     std::string script = "#!/bin/sh\nprintf '%s %s\\n' \"$0\" \"$#\" >> \"$VONE_FAKE_INSTALLER_LOG\"\nexit 0\n";
@@ -240,7 +241,8 @@ TEST_F(UpdaterServerTest, CheckOnlineThenOffline)
 {
     start_server(2);
     serve(MANIFEST,
-        ok_response(R"({"version":"1.0.30","notes":"Corrections","linux":{"debUrl":"https://www.velmarix.fr/f/a.deb"}})"));
+        ok_response(R"({"version":"1.0.30","notes":"Corrections",)"
+                    R"("linux":{"debUrl":"https://www.velmarix.fr/f/a.deb"}})"));
     EXPECT_EQ(vone::core::OrderedJson(check_for_update()).dump(),
         R"({"currentVersion":"1.0.29","latestVersion":"1.0.30","updateAvailable":true,"notes":"Corrections",)"
         R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/f/a.deb","online":true})");
@@ -340,6 +342,23 @@ TEST_F(UpdaterServerTest, AppImageReplacesTheRunningOneAndStartsIt)
     EXPECT_EQ(wait_for_content(m_folder / "installer.log", expected), expected);
 }
 
+TEST_F(UpdaterServerTest, AppImageWithoutARunningOneStartsTheSavedFile)
+{
+    start_server(2);
+    std::string const installer = script_installer();
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"appimageSha256":")" + sha256_hex(installer) + R"("}})"));
+    serve("f__suite.appimage", ok_response(installer));
+
+    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.appimage");
+    ASSERT_TRUE(result) << result.error().text;
+    EXPECT_EQ(fs::path(*result).filename(), "Velmarix-Suite-Update.AppImage");
+    struct stat status {};
+    ASSERT_EQ(stat(result->c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    std::string const expected = *result + " 0\n";
+    EXPECT_EQ(wait_for_content(m_folder / "installer.log", expected), expected);
+}
+
 TEST_F(UpdaterServerTest, RefusedDownloadsStartNothingAndLeaveNoFile)
 {
     std::string const package = script_installer();
@@ -359,7 +378,8 @@ TEST_F(UpdaterServerTest, RefusedDownloadsStartNothingAndLeaveNoFile)
         { "no linux section", R"({"version":"2"})", ok_response(package),
             "error: Empreinte SHA-256 absente ou invalide dans le manifeste de mise à jour." },
         { "one byte short", R"({"version":"2","linux":{"debSha256":")" + other + R"("}})",
-            ok_response(package.substr(0, 99'999)), "error: Le fichier de mise à jour téléchargé semble incomplet." },
+            ok_response(package.substr(0, 99'999)),
+            "error: Le fichier de mise à jour téléchargé semble incomplet." },
         { "redirect off the maker's host", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
             "HTTP/1.1 301 Moved\r\nLocation: https://www.velmarix.fr.evil.example/suite.deb\r\n\r\n",
             "error: Serveur de mise à jour non autorisé." },
