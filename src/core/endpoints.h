@@ -14,8 +14,8 @@ inline constexpr std::string_view OMBRELIS_API_HOST = "api.ombrelis.fr";
 inline constexpr std::string_view OMBRELIS_SITE_HOST = "www.ombrelis.fr";
 // The web-font services: the one that answers stylesheet queries for a family, and the one that
 // serves the font files those stylesheets point at. Only files of the latter are ever fetched.
-inline constexpr std::string_view WEBFONT_STYLESHEET_HOST = "fonts.velmarix.fr";
-inline constexpr std::string_view WEBFONT_FILE_HOST = "fontfiles.velmarix.fr";
+inline constexpr std::string_view WEBFONT_STYLESHEET_HOST = "fonts.googleapis.com";
+inline constexpr std::string_view WEBFONT_FILE_HOST = "fonts.gstatic.com";
 // The REST interface of the subtitle search service.
 inline constexpr std::string_view SUBTITLE_SERVICE_HOST = "rest.opensubtitles.org";
 

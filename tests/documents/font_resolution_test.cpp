@@ -198,11 +198,11 @@ TEST_F(FontResolutionTest, DownloadsAFamilyIntoTheCache)
     serve("css2",
         "HTTP/1.1 200 OK\r\nContent-Type: text/css\r\n\r\n"
         "@font-face {\n  font-family: 'Open Sans';\n  font-style: italic;\n  font-weight: 400;\n"
-        "  src: url(https://fontfiles.velmarix.fr/italic) format('truetype');\n}\n"
+        "  src: url(https://fonts.gstatic.com/italic) format('truetype');\n}\n"
         "@font-face {\n  font-family: 'Open Sans';\n  font-style: normal;\n  font-weight: 400;\n"
-        "  src: url(https://fontfiles.velmarix.fr/regular) format('truetype');\n}\n"
+        "  src: url(https://fonts.gstatic.com/regular) format('truetype');\n}\n"
         "@font-face {\n  font-family: 'Open Sans';\n  font-style: normal;\n  font-weight: 700;\n"
-        "  src: url(https://fontfiles.velmarix.fr/bold) format('truetype');\n}\n");
+        "  src: url(https://fonts.gstatic.com/bold) format('truetype');\n}\n");
     // 256 bytes is no font; 257 bytes is. The bold file comes in chunks.
     serve("italic", http_200(font_bytes(256, 'i')));
     serve("regular", http_200(font_bytes(257, 'r')));
@@ -236,8 +236,8 @@ TEST_F(FontResolutionTest, SkipsFilesOutsideTheFileHost)
     serve("css2",
         "HTTP/1.1 200 OK\r\n\r\n"
         "@font-face { font-style: normal; font-weight: 400; src: url(https://localhost/foreign); }\n"
-        "@font-face { font-style: normal; font-weight: 400; src: url(https://fontfiles.velmarix.fr/foreign); }\n"
-        "@font-face { font-style: normal; font-weight: 700; src: url(https://fontfiles.velmarix.fr/bold); }\n");
+        "@font-face { font-style: normal; font-weight: 400; src: url(https://fonts.gstatic.com/foreign); }\n"
+        "@font-face { font-style: normal; font-weight: 700; src: url(https://fonts.gstatic.com/bold); }\n");
     serve("foreign", http_200(font_bytes(500, 'f')));
     serve("bold", http_200(font_bytes(500, 'b')));
     start_server(2);
@@ -265,7 +265,7 @@ TEST_F(FontResolutionTest, DownloadFailures)
 
     // A stylesheet that is served but yields no file ends the queries at once.
     fs::remove(m_served / "css2.request");
-    serve("css2", "HTTP/1.1 200 OK\r\n\r\n@font-face { font-weight: 400; src: url(https://fontfiles.velmarix.fr/tiny); }");
+    serve("css2", "HTTP/1.1 200 OK\r\n\r\n@font-face { font-weight: 400; src: url(https://fonts.gstatic.com/tiny); }");
     serve("tiny", http_200("too small"));
     start_server(2);
     auto const unusable = download_font_family("Crème Brûlée");
