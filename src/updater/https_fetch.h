@@ -21,7 +21,7 @@ struct FetchSettings {
     std::chrono::milliseconds send_timeout { 30'000 };
     // The whole fetch, redirects included: a server that trickles bytes must not hold the
     // download open for ever.
-    std::chrono::milliseconds deadline { 15 * 60'000 };
+    std::chrono::milliseconds deadline { 30 * 60'000 };
     // Everything one response may hold, head included: the installer is kept in memory.
     std::size_t max_response_bytes = 512 * 1024 * 1024;
 };
