@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "documents/documents_commands.h"
 #include "documents/letter_models.h"
+#include "mail/mail_commands.h"
 #include "media/media_commands.h"
 #include "media/subtitle_commands.h"
 #include "tools/file_commands.h"
@@ -18,6 +19,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     core::bind_core_commands(bindings, startup_file);
     docs::bind_documents_commands(bindings);
     docs::bind_letter_model_commands(bindings);
+    mail::bind_mail_commands(bindings);
     media::bind_media_commands(bindings);
     media::bind_subtitle_commands(bindings);
     tools::bind_tools_commands(bindings);

@@ -1,0 +1,217 @@
+#include "mail_accounts.h"
+
+#include "texts.h"
+
+#include "core/fill.h"
+#include "core/store.h"
+#include "core/stored_secret.h"
+
+#include <algorithm>
+
+namespace vone::mail {
+
+namespace {
+
+constexpr std::string_view ACCOUNTS_KEY = "accounts";
+
+// The length of the UTF-8 sequence at the start of text when it encodes a White_Space character,
+// else 0.
+std::size_t white_space_length(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    auto const b0 = static_cast<unsigned char>(text[0]);
+    if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20)
+        return 1;
+    if (b0 == 0xC2 && text.size() >= 2) {
+        auto const b1 = static_cast<unsigned char>(text[1]);
+        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
+    }
+    if (text.size() < 3)
+        return 0;
+    auto const b1 = static_cast<unsigned char>(text[1]);
+    auto const b2 = static_cast<unsigned char>(text[2]);
+    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) // U+1680
+        return 3;
+    if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) // U+2000..200A, 2028, 2029, 202F
+        return 3;
+    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) // U+205F
+        return 3;
+    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) // U+3000
+        return 3;
+    return 0;
+}
+
+// The length of a White_Space character ending text, else 0.
+std::size_t trailing_white_space_length(std::string_view text)
+{
+    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+        if (white_space_length(text.substr(text.size() - length)) == length)
+            return length;
+    }
+    return 0;
+}
+
+std::string trimmed(std::string_view text)
+{
+    while (auto const n = white_space_length(text))
+        text.remove_prefix(n);
+    while (auto const n = trailing_white_space_length(text))
+        text.remove_suffix(n);
+    return std::string(text);
+}
+
+MailProviderPreset preset(std::string label, std::string imap_host, std::uint16_t imap_port, bool imap_secure,
+    std::string smtp_host, std::uint16_t smtp_port, bool smtp_secure, std::string hint)
+{
+    return { std::move(label), std::move(imap_host), imap_port, imap_secure, std::move(smtp_host), smtp_port,
+        smtp_secure, std::move(hint) };
+}
+
+MailAccountStored without_password(MailAccountStored account)
+{
+    account.password_enc.clear();
+    return account;
+}
+
+Result<void> write_accounts(std::vector<MailAccountStored> const& accounts)
+{
+    auto document = core::Json::array();
+    for (auto const& account : accounts)
+        document.push_back(stored_account_to_store_json(account));
+    return core::save_store_json(ACCOUNTS_KEY, document);
+}
+
+} // namespace
+
+std::map<std::string, MailProviderPreset> mail_provider_presets()
+{
+    std::string const laposte_label = "LaPoste.net";
+    return {
+        { "gmail",
+            preset("Gmail (Google)", "imap.gmail.com", 993, true, "smtp.gmail.com", 465, true,
+                "Pour Gmail, créez un « Mot de passe d’application » à 16 lettres sur myaccount.google.com → "
+                "Sécurité (la validation en 2 étapes doit être activée).") },
+        { "orange",
+            preset("Orange / Wanadoo", "imap.orange.fr", 993, true, "smtp.orange.fr", 465, true,
+                "Utilisez votre adresse Orange et votre mot de passe de messagerie.") },
+        { "free",
+            preset("Free.fr", "imap.free.fr", 993, true, "smtp.free.fr", 465, true,
+                "Activez « SMTP authentifié » dans votre espace abonné Free si nécessaire.") },
+        { "sfr",
+            preset("SFR / Neuf", "imap.sfr.fr", 993, true, "smtp.sfr.fr", 465, true,
+                "Utilisez votre adresse SFR et votre mot de passe de messagerie.") },
+        { "laposte",
+            preset(laposte_label, "imap.laposte.net", 993, true, "smtp.laposte.net", 465, true,
+                "Activez l’accès IMAP/SMTP dans les réglages de votre boîte " + laposte_label + ".") },
+        { "hotmail",
+            preset("Hotmail / Live / MSN", "outlook.office365.com", 993, true, "smtp.office365.com", 587, false,
+                "Utilisez votre adresse @hotmail, @live ou @outlook.fr avec IMAP activé.") },
+        { "icloud",
+            preset("iCloud Mail (Apple)", "imap.mail.me.com", 993, true, "smtp.mail.me.com", 587, false,
+                "Créez un mot de passe spécifique d’application sur appleid.apple.com.") },
+        { "yahoo",
+            preset("Yahoo Mail", "imap.mail.yahoo.com", 993, true, "smtp.mail.yahoo.com", 465, true,
+                "Générez un mot de passe d’application dans Sécurité de votre compte Yahoo.") },
+        { "ovh",
+            preset("OVHcloud Mail", "ssl0.ovh.net", 993, true, "ssl0.ovh.net", 465, true,
+                "Serveurs standards OVH MX Plan / Mail Pro.") },
+        { "infomaniak",
+            preset("Infomaniak Mail", "mail.infomaniak.com", 993, true, "mail.infomaniak.com", 465, true,
+                "Compatible directement avec vos identifiants Infomaniak.") },
+        { "proton",
+            preset("Proton Mail Bridge", "127.0.0.1", 1143, false, "127.0.0.1", 1025, false,
+                "Utilisez le mot de passe local affiché dans Proton Mail Bridge.") },
+        { "custom",
+            preset("Autre fournisseur", "", 993, true, "", 465, true,
+                "Renseignez les serveurs de réception (IMAP) et d’envoi (SMTP) fournis par votre opérateur.") },
+    };
+}
+
+std::vector<MailAccountStored> read_mail_accounts()
+{
+    auto const document = core::load_store_json(ACCOUNTS_KEY, core::Json::array());
+    if (!document.is_array())
+        return {};
+    std::vector<MailAccountStored> accounts;
+    accounts.reserve(document.size());
+    for (auto const& element : document) {
+        auto account = decode_mail_account_stored(element);
+        if (!account)
+            return {};
+        accounts.push_back(std::move(account).value());
+    }
+    return accounts;
+}
+
+std::vector<MailAccountStored> mail_get_accounts()
+{
+    auto accounts = read_mail_accounts();
+    for (auto& account : accounts)
+        account.password_enc.clear();
+    return accounts;
+}
+
+Result<MailAccountStored> mail_save_account(MailAccountInput const& input, core::SystemTime now)
+{
+    std::string const id = input.id.empty() ? fill("acc_{}", core::unix_millis(now)) : input.id;
+    auto accounts = read_mail_accounts();
+    auto const previous
+        = std::find_if(accounts.begin(), accounts.end(), [&](MailAccountStored const& a) { return a.id == id; });
+    bool const found = previous != accounts.end();
+
+    MailAccountStored account;
+    // A password that cannot be encrypted rejects the save: storing an empty secret instead would
+    // silently drop the password the user just typed.
+    if (!input.password.empty())
+        account.password_enc = VONE_TRY(core::encrypt_secret_checked(input.password));
+    else if (found)
+        account.password_enc = previous->password_enc;
+    account.created_at = found && !previous->created_at.empty() ? previous->created_at : core::rfc3339_utc(now);
+
+    account.id = id;
+    account.name = trimmed(input.name);
+    if (account.name.empty())
+        account.name = input.email;
+    account.email = trimmed(input.email);
+    account.provider = input.provider.empty() ? std::string("custom") : input.provider;
+    account.auth_type = input.auth_type == "oauth2" ? std::string("oauth2") : std::string("password");
+    account.imap_host = trimmed(input.imap_host);
+    account.imap_port = input.imap_port;
+    account.imap_secure = input.imap_secure;
+    account.smtp_host = trimmed(input.smtp_host);
+    account.smtp_port = input.smtp_port;
+    account.smtp_secure = input.smtp_secure;
+    account.signature = input.signature;
+    account.signature_html = input.signature_html;
+    account.reply_to = trimmed(input.reply_to);
+
+    if (found)
+        *previous = account;
+    else
+        accounts.push_back(account);
+    VONE_TRY_VOID(write_accounts(accounts));
+    return without_password(std::move(account));
+}
+
+Result<void> mail_delete_account(std::string_view id)
+{
+    auto accounts = read_mail_accounts();
+    std::erase_if(accounts, [&](MailAccountStored const& a) { return a.id == id; });
+    return write_accounts(accounts);
+}
+
+Result<LoadedMailAccount> mail_load_account(std::string_view id)
+{
+    auto accounts = read_mail_accounts();
+    auto const match
+        = std::find_if(accounts.begin(), accounts.end(), [&](MailAccountStored const& a) { return a.id == id; });
+    if (match == accounts.end())
+        return Error { std::string(texts::ACCOUNT_NOT_FOUND) };
+    LoadedMailAccount loaded;
+    loaded.password = core::decrypt_stored_secret(match->password_enc);
+    loaded.account = std::move(*match);
+    return loaded;
+}
+
+} // namespace vone::mail
