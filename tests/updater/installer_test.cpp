@@ -2,6 +2,7 @@
 // (update_server.py) with a throw-away certificate authority; starting an installer is faked at
 // the process boundary (a fake pkexec first on PATH, or a downloaded shell script as the AppImage).
 #include "updater/installer.h"
+#include "../peers/peer_process.h"
 
 #include "core/unique_fd.h"
 
@@ -74,74 +75,7 @@ std::string wait_for_content(fs::path const& path, std::string const& expected)
     return content;
 }
 
-// A child whose standard output the test reads; killed and reaped on destruction.
-class Child {
-public:
-    Child() = default;
-    Child(Child const&) = delete;
-    Child& operator=(Child const&) = delete;
-    ~Child()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    std::string start(std::vector<std::string> const& argv)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return "pipe2 failed";
-        UniqueFd read_end(fds[0]);
-        UniqueFd write_end(fds[1]);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
-        std::vector<char*> args;
-        for (auto const& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        int const rc = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            m_pid = -1;
-            return "posix_spawn failed";
-        }
-        m_output = std::move(read_end);
-        return {};
-    }
-
-    // One line of the child's output, waiting at most 20 seconds.
-    std::optional<std::string> read_line()
-    {
-        std::string line;
-        auto const until = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd entry { m_output.get(), POLLIN, 0 };
-            if (poll(&entry, 1, 100) <= 0)
-                continue;
-            char c;
-            if (read(m_output.get(), &c, 1) != 1)
-                return std::nullopt;
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-        return std::nullopt;
-    }
-
-    bool wait_success()
-    {
-        int status = 0;
-        pid_t const pid = std::exchange(m_pid, -1);
-        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    UniqueFd m_output;
-};
+using Child = vone::test::PeerProcess;
 
 // An installer that is a shell script: started, it appends its own path to the file named by
 // VONE_FAKE_INSTALLER_LOG, followed by its count of arguments. Comment lines bring it to the size
