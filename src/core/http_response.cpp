@@ -89,10 +89,12 @@ std::optional<std::uint64_t> parse_chunk_size(std::string_view text)
     return value;
 }
 
+} // namespace
+
 // Gathers the chunks of a chunked body. Any framing that does not fit (no size line, a size that is
 // not a number, a chunk running past the end) ends the body quietly with the chunks read so far;
 // the zero-size chunk ends it too, and trailers after it are ignored.
-std::string decode_chunks(std::string_view body)
+std::string decode_http_chunks(std::string_view body)
 {
     std::string out;
     std::size_t position = 0;
@@ -117,8 +119,6 @@ std::string decode_chunks(std::string_view body)
     return out;
 }
 
-} // namespace
-
 Result<std::string> parse_http_response(std::string_view response)
 {
     auto const head_end = response.find(HEAD_END);
@@ -135,7 +135,7 @@ Result<std::string> parse_http_response(std::string_view response)
 
     auto const body = response.substr(head_end + HEAD_END.size());
     if (head_announces_chunks(head))
-        return decode_chunks(body);
+        return decode_http_chunks(body);
     return std::string(body);
 }
 

@@ -15,4 +15,9 @@ namespace vone::core {
 // with the status line when the status code is not exactly 200.
 Result<std::string> parse_http_response(std::string_view response);
 
+// The data of a body sent in chunks. Framing that does not fit (no size line, a size that is not a
+// hexadecimal number, a chunk running past the end) ends the body quietly with the chunks read so
+// far; the zero-size chunk ends it too, and trailers after it are ignored.
+std::string decode_http_chunks(std::string_view body);
+
 } // namespace vone::core
