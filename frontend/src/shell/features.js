@@ -1,4 +1,5 @@
 import { createShellFeatures } from "../prefs/index.js";
+import { VIEWS } from "../views/index.js";
 
 // Shell features that other parts of the front end add (interface language and themes, context
 // menu, command palette, focus timer, update dialog, font preloading). The shell calls each hook
@@ -22,6 +23,6 @@ import { createShellFeatures } from "../prefs/index.js";
  */
 
 /** @type {ShellFeature[]} */
-const SHELL_FEATURES = [...createShellFeatures()];
+const SHELL_FEATURES = [...createShellFeatures({ selectNote: (id) => VIEWS.notes?.selectNote?.(id) })];
 
 export { SHELL_FEATURES };

@@ -21,6 +21,7 @@ import { OPEN_DIALOG_FILTER, planOpening, routeFor } from "./routing.js";
  * @property {(file: FileReadResult) => Promise<void>} openFileByType
  * @property {(tab: string) => void} openInToolbox
  * @property {(path: string) => Promise<void>} openPath
+ * @property {(options: {to?: string}) => void} composeMail  switches to mail and opens a new message
  * @property {(id: string) => string|undefined} appTitle
  * @property {(id: string) => void} redraw        redraws a redrawn view when its app is on screen
  * @property {(id: string) => void} rebuild       builds a view again and shows it
@@ -86,6 +87,7 @@ class Shell {
       openFileByType: (file) => this.openFileByType(file),
       openInToolbox: (tab) => this.openInToolbox(tab),
       openPath: (path) => this.openPath(path),
+      composeMail: (options) => this.composeMail(options),
       appTitle: (id) => this.appTitle(id),
       redraw: (id) => this.redrawIfCurrent(id),
       rebuild: (id) => this.rebuildView(id),
@@ -173,6 +175,16 @@ class Shell {
   openInToolbox(tab) {
     this.switchApp("toolbox");
     this.#handles.get("toolbox")?.openTab?.(tab);
+  }
+
+  /**
+   * Switches to the mail view, building it if needed, and opens its compose window (the mail
+   * view's handle `openCompose`) with the given recipient.
+   * @param {{to?: string}} [options]
+   */
+  composeMail(options = {}) {
+    this.switchApp("mail");
+    return this.#callHandle("mail", "openCompose", options);
   }
 
   /** Reads a file through the back end and opens it by type. @param {string} path */

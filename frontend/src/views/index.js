@@ -1,4 +1,7 @@
+import { createCalendarView } from "./calendar/index.js";
+import { createContactsView } from "./contacts/index.js";
 import { homeView } from "./home/index.js";
+import { createNotesView } from "./notes/index.js";
 import { createSettingsView } from "./settings/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
@@ -20,11 +23,16 @@ import { createSettingsView } from "./settings/index.js";
  *   calendar: an opened .ics file
  * @property {(text: string, ctx: ViewContext) => void} [importVcardText]
  *   contacts: an opened .vcf file
+ * @property {(noteId: unknown) => void} [selectNote]
+ *   notes: makes a note the current one before the switch (the command palette)
  */
 
 /** @type {Partial<Record<string, ViewDefinition>>} */
 const VIEWS = {
   home: homeView,
+  calendar: createCalendarView(),
+  contacts: createContactsView(),
+  notes: createNotesView(),
   settings: createSettingsView(),
 };
 
