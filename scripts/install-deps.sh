@@ -12,6 +12,7 @@ test_packages=(
   openssl xvfb xauth webkit2gtk-driver
   python3 python3-cryptography python3-selenium python3-pytest
   python3-gi gir1.2-gtk-3.0 libxtst6
+  python3-icalendar python3-vobject
   ffmpeg
 )
 

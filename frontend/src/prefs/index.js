@@ -34,7 +34,6 @@ const TEMPLATES_DELAY_MS = 60;
  * Entry points of other views that the palette uses when they exist. Without them the palette
  * still switches to the app.
  * @typedef {Object} PaletteHooks
- * @property {(options: {to?: string}) => void} [composeMail]  opens a new message in the mail view
  * @property {(noteId: unknown) => void} [selectNote]         makes a note the notes view's current one
  */
 
@@ -137,8 +136,7 @@ function runPaletteAction(action, shell, hooks) {
     case "tool":
       return shell.openInToolbox(action.tab);
     case "compose":
-      shell.switchApp("mail");
-      return hooks.composeMail?.(action.to ? { to: action.to } : {});
+      return shell.composeMail(action.to ? { to: action.to } : {});
     case "templates":
       return openDocTemplates(shell);
     case "cycle-theme":
