@@ -8,6 +8,10 @@ build_packages=(
   nlohmann-json3-dev libssl-dev zlib1g-dev libbrotli-dev libgtest-dev libgmock-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libicu-dev
 )
+# What the running program needs beyond its libraries: the views' texts carry emoji.
+runtime_packages=(
+  fonts-noto-color-emoji
+)
 test_packages=(
   openssl xvfb xauth webkit2gtk-driver
   python3 python3-cryptography python3-selenium python3-pytest
@@ -16,7 +20,7 @@ test_packages=(
   ffmpeg
 )
 
-wanted=("${build_packages[@]}")
+wanted=("${build_packages[@]}" "${runtime_packages[@]}")
 if [[ "${1:-}" == "--test" ]]; then
   wanted+=("${test_packages[@]}")
 fi

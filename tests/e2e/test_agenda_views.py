@@ -13,7 +13,7 @@ import pytest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from conftest import App, TestHome
+import conftest
 
 READY = "document.documentElement.dataset.voneReady === 'true'"
 ZONE = "Pacific/Kiritimati"  # UTC+14
@@ -33,7 +33,7 @@ CONTACTS_CSV = ("Prénom;Nom;Adresse e-mail;Téléphone mobile;Remarques\r\n"
 class Session:
     """The one program of this file, its store and the native dialogs it is told to answer."""
 
-    def __init__(self, app: App, store: Path):
+    def __init__(self, app, store: Path):
         self.app = app
         self.store = store
         self.answers = {"open": [], "save": []}
@@ -57,14 +57,14 @@ class Session:
 @pytest.fixture(scope="module")
 def session(display):
     root = Path(tempfile.mkdtemp(prefix="vone-e2e-agenda-"))
-    home = TestHome(root)
+    home = conftest.TestHome(root)
     home.write_document("settings", {"langChosen": True})
     startup = home.home / "Documents" / "agenda.ics"
     startup.write_text(STARTUP_ICS, encoding="utf-8")
     saved_zone = os.environ.get("TZ")
     os.environ["TZ"] = ZONE  # the program's environment is taken from the test's
     try:
-        app = App(home, display, [str(startup)])
+        app = conftest.App(home, display, [str(startup)])
     finally:
         if saved_zone is None:
             os.environ.pop("TZ", None)

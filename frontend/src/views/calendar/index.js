@@ -69,7 +69,7 @@ function createCalendarView() {
       const box = el("button", { type: "button", class: classes.join(" "), "data-day": cell.key },
         el("span", { class: "vc-num" }, String(cell.day)),
         ...eventsOfDay(events, cell.key).slice(0, PILLS_PER_CELL).map((event) => {
-          const pill = el("span", { class: "vc-pill" }, eventLabel(event));
+          const pill = el("span", { class: "vc-pill", title: eventLabel(event) }, eventLabel(event));
           pill.style.backgroundColor = String(event.color ?? "");
           return pill;
         }),
