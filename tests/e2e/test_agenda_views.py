@@ -256,26 +256,30 @@ def test_a_note_is_written_at_every_keystroke(session):
 
     session.click("#ntNew")
     app.wait_until(lambda: len(session.document("notes")) == 2, message="the new note")
-    assert app.js("return document.getElementById('ntTitle').value") == "Nouvelle note"
+    app.wait_for("document.getElementById('ntTitle').value === 'Nouvelle note'")
     session.click("#ntDelete")
     app.wait_until(lambda: len(session.document("notes")) == 1, message="the deleted note")
-    assert app.js("return document.getElementById('ntCount').textContent") == "🗒️ Mes notes (1)"
+    app.wait_for("document.getElementById('ntCount').textContent === '🗒️ Mes notes (1)'")
 
 
 def test_tasks_progress_and_enter_adds_nothing(session):
     app = session.app
     field = app.driver.find_element(By.ID, "tkInput")
     field.send_keys("Appeler la banque" + Keys.ENTER)
-    assert session.document("tasks") is None and app.js("return document.getElementById('tkInput').value") != ""
-    for title in ("Appeler la banque", "Courses", "Ménage", "Impôts"):
+    # A task would be in the page's list at once (it is written afterwards).
+    assert app.js("return window.__VONE_SHELL__.state().tasks.length") == 0
+    assert app.js("return document.getElementById('tkInput').value") == "Appeler la banque"
+    for count, title in enumerate(("Appeler la banque", "Courses", "Ménage", "Impôts"), start=1):
         app.js("document.getElementById('tkInput').value = arguments[0]", title)
         session.click("#tkAdd")
         app.wait_until(lambda: (session.document("tasks") or [{}])[0].get("title") == title, message=title)
-    app.wait_for("document.querySelectorAll('#tkList .vn-task').length === 4")
+        # The view is drawn again once the list is written; the next title goes into the new field.
+        app.wait_for(f"document.querySelectorAll('#tkList .vn-task').length === {count}")
     assert app.js("return document.getElementById('tkPercent').textContent") == "0 %"
     for index in (0, 2):
         session.click(f"#tkList .vn-task:nth-child({index + 1}) input[type=checkbox]")
         app.wait_until(lambda: session.document("tasks")[index]["done"] is True, message=f"task {index} ticked")
+        app.wait_for(f"document.querySelector('#tkList .vn-task:nth-child({index + 1})').classList.contains('done')")
     app.wait_for("document.getElementById('tkPercent').textContent === '50 %'")
     assert app.js("return document.getElementById('tkCount').textContent") == "✅ Choses à faire (2/4)"
     tasks = session.document("tasks")
