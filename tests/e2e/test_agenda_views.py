@@ -235,6 +235,26 @@ def test_adding_a_contact_needs_a_name(session):
     app.wait_for("document.getElementById('ctName').value === ''")
 
 
+def test_a_vcard_opened_from_the_top_bar_is_imported(session):
+    app = session.app
+    path = app.home / "Downloads" / "carte.vcf"
+    path.write_bytes(b"BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:H=C3=A9l=C3=A8ne\r\n"
+                     b"TEL;CELL:0611223344\r\nEND:VCARD\r\n"
+                     b"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paul\r\nEMAIL:PAUL@exemple.fr\r\nEND:VCARD\r\n")
+    app.js("document.querySelector('.vone-nav-btn[data-app=home]').click()")
+    session.answer("open", [str(path)])
+    app.js("document.getElementById('topOpenFileBtn').click()")
+    session.toast("✅ 1 contact(s) importé(s) (1 doublon(s) ignoré(s)) !")
+    assert app.js("return window.__VONE_SHELL__.currentApp()") == "contacts"
+    first = session.document("contacts")[0]
+    assert (first["name"], first["phone"], first["email"]) == ("Hélène", "0611223344", "")
+    app.wait_for("document.getElementById('ctCount').textContent === 'Carnet d’adresses (4)'")
+    # Only contacts with an address can be written to; the button leads to the mail view.
+    assert app.js("return document.querySelectorAll('#ctList .vk-write').length") == 3
+    session.click("#ctList .vk-write")
+    app.wait_for("window.__VONE_SHELL__.currentApp() === 'mail'")
+
+
 def test_a_note_is_written_at_every_keystroke(session):
     app = session.app
     app.js("document.querySelector('.vone-nav-btn[data-app=notes]').click()")
