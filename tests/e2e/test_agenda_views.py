@@ -277,8 +277,15 @@ def test_a_note_is_written_at_every_keystroke(session):
     session.click("#ntNew")
     app.wait_until(lambda: len(session.document("notes")) == 2, message="the new note")
     app.wait_for("document.getElementById('ntTitle').value === 'Nouvelle note'")
+    # The command palette finds the first note by its text and makes it the current one.
+    app.js("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'k', ctrlKey: true, bubbles: true}))")
+    app.wait_for("document.getElementById('cmdInp')")
+    app.js("const i = document.getElementById('cmdInp'); i.value = 'automatiquement.Lait'; i.dispatchEvent(new Event('input'))")
+    app.wait_for("document.querySelector('#cmdList .vone-palette-item')")
+    app.js("document.getElementById('cmdInp').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))")
+    app.wait_for("document.getElementById('ntTitle').value === 'Ma première note'")
     session.click("#ntDelete")
-    app.wait_until(lambda: len(session.document("notes")) == 1, message="the deleted note")
+    app.wait_until(lambda: [n["title"] for n in session.document("notes")] == ["Nouvelle note"], message="the deleted note")
     app.wait_for("document.getElementById('ntCount').textContent === '🗒️ Mes notes (1)'")
 
 
