@@ -1,5 +1,6 @@
 #include "mail_commands.h"
 
+#include "eml_file.h"
 #include "mail_accounts.h"
 
 #include <chrono>
@@ -39,12 +40,18 @@ CommandResult mail_delete_account_command(Invocation& args)
     return OrderedJson(true);
 }
 
+CommandResult mail_open_eml_command(Invocation& args)
+{
+    return OrderedJson(VONE_TRY(mail_open_eml(args.text("filePath"), std::chrono::system_clock::now())));
+}
+
 } // namespace
 
 void bind_mail_commands(core::CommandBindings& bindings)
 {
     bindings.bind("mail_delete_account", mail_delete_account_command);
     bindings.bind("mail_get_accounts", mail_get_accounts_command);
+    bindings.bind("mail_open_eml", mail_open_eml_command);
     bindings.bind("mail_providers", mail_providers);
     bindings.bind("mail_save_account", mail_save_account_command);
 }

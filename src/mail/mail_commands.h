@@ -1,4 +1,4 @@
-// The account and preset commands of the mail engine.
+// The commands of the mail engine: accounts and presets, message lists and whole messages.
 #pragma once
 
 #include "core/dispatcher.h"

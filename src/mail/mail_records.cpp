@@ -1,5 +1,9 @@
 #include "mail_records.h"
 
+#include "core/store.h"
+
+#include <set>
+
 namespace vone::mail {
 
 namespace {
@@ -47,6 +51,54 @@ Result<Servers> read_servers(RecordReader const& reader)
 // The array form must reach the last required field, smtpSecure, the eleventh.
 constexpr std::size_t LEADING_FIELDS = 11;
 
+// A message's last required field is "date", the ninth; all five of an attachment's are required.
+constexpr std::size_t MESSAGE_LEADING_FIELDS = 9;
+constexpr std::size_t ATTACHMENT_FIELDS = 5;
+
+Result<bool> boolean_or(RecordReader const& reader, std::string_view field, bool fallback)
+{
+    auto const* member = reader.find(field);
+    if (!member)
+        return fallback;
+    return core::decode_bool(*member);
+}
+
+Result<std::vector<MailAttachmentDto>> attachment_list(RecordReader const& reader)
+{
+    auto const* member = reader.find("attachments");
+    if (!member)
+        return std::vector<MailAttachmentDto> {};
+    if (!member->is_array())
+        return core::invalid_type(*member, "a sequence");
+    std::vector<MailAttachmentDto> attachments;
+    attachments.reserve(member->size());
+    for (auto const& element : *member)
+        attachments.push_back(VONE_TRY(decode_mail_attachment(element)));
+    return attachments;
+}
+
+// A parsed value keeps only one member per key, so a repeated key is looked for in the text itself.
+std::optional<std::string> first_repeated_key(std::string_view text)
+{
+    std::vector<std::set<std::string>> open_objects;
+    std::optional<std::string> repeated;
+    auto const watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open_objects.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            if (!open_objects.empty())
+                open_objects.pop_back();
+        } else if (event == Json::parse_event_t::key && !repeated && !open_objects.empty()) {
+            auto key = parsed.get<std::string>();
+            if (!open_objects.back().insert(key).second)
+                repeated = std::move(key);
+        }
+        return true;
+    };
+    [[maybe_unused]] auto const parsed = Json::parse(text, watch, false);
+    return repeated;
+}
+
 } // namespace
 
 std::string default_auth_type() { return "password"; }
@@ -83,6 +135,35 @@ void to_json(core::OrderedJson& j, MailProviderPreset const& p)
     j["smtpPort"] = p.smtp_port;
     j["smtpSecure"] = p.smtp_secure;
     j["hint"] = p.hint;
+}
+
+void to_json(core::OrderedJson& j, MailAttachmentDto const& a)
+{
+    j = core::OrderedJson::object();
+    j["idx"] = a.idx;
+    j["filename"] = a.filename;
+    j["contentType"] = a.content_type;
+    j["size"] = a.size;
+    j["contentBase64"] = a.content_base64;
+}
+
+void to_json(core::OrderedJson& j, MailMessageDto const& m)
+{
+    j = core::OrderedJson::object();
+    j["uid"] = m.uid;
+    j["folder"] = m.folder;
+    j["seen"] = m.seen;
+    j["flagged"] = m.flagged;
+    j["from"] = m.from;
+    j["to"] = m.to;
+    j["cc"] = m.cc;
+    j["subject"] = m.subject;
+    j["date"] = m.date;
+    j["snippet"] = m.snippet;
+    j["html"] = m.html;
+    j["text"] = m.text;
+    j["hasAttachments"] = m.has_attachments;
+    j["attachments"] = m.attachments;
 }
 
 Json stored_account_to_store_json(MailAccountStored const& account)
@@ -142,6 +223,59 @@ Result<MailAccountInput> decode_mail_account_input(Json const& value)
     a.reply_to = VONE_TRY(text_or(reader, "replyTo", {}));
     a.password = VONE_TRY(text_or(reader, "password", {}));
     return a;
+}
+
+Result<MailAttachmentDto> decode_mail_attachment(Json const& value)
+{
+    RecordReader const reader(value, "MailAttachmentDto", { "idx", "filename", "contentType", "size", "contentBase64" });
+    VONE_TRY_VOID(reader.check_form(ATTACHMENT_FIELDS));
+    MailAttachmentDto a;
+    a.idx = VONE_TRY(reader.unsigned_integer("idx", UINT64_MAX, "u64"));
+    a.filename = VONE_TRY(reader.text("filename"));
+    a.content_type = VONE_TRY(reader.text("contentType"));
+    a.size = VONE_TRY(reader.unsigned_integer("size", UINT64_MAX, "u64"));
+    a.content_base64 = VONE_TRY(reader.text("contentBase64"));
+    return a;
+}
+
+Result<MailMessageDto> decode_mail_message(Json const& value)
+{
+    RecordReader const reader(value, "MailMessageDto",
+        { "uid", "folder", "seen", "flagged", "from", "to", "cc", "subject", "date", "snippet", "html", "text",
+            "hasAttachments", "attachments" });
+    VONE_TRY_VOID(reader.check_form(MESSAGE_LEADING_FIELDS));
+    MailMessageDto m;
+    m.uid = static_cast<std::uint32_t>(VONE_TRY(reader.unsigned_integer("uid", UINT32_MAX, "u32")));
+    m.folder = VONE_TRY(reader.text("folder"));
+    m.seen = VONE_TRY(reader.boolean("seen"));
+    m.flagged = VONE_TRY(reader.boolean("flagged"));
+    m.from = VONE_TRY(reader.text("from"));
+    m.to = VONE_TRY(reader.text("to"));
+    m.cc = VONE_TRY(text_or(reader, "cc", {}));
+    m.subject = VONE_TRY(reader.text("subject"));
+    m.date = VONE_TRY(reader.text("date"));
+    m.snippet = VONE_TRY(text_or(reader, "snippet", {}));
+    m.html = VONE_TRY(text_or(reader, "html", {}));
+    m.text = VONE_TRY(text_or(reader, "text", {}));
+    m.has_attachments = VONE_TRY(boolean_or(reader, "hasAttachments", false));
+    m.attachments = VONE_TRY(attachment_list(reader));
+    return m;
+}
+
+Result<std::vector<MailMessageDto>> decode_mail_message_list(std::string_view text)
+{
+    auto const value = core::parse_store_text(text);
+    if (!value)
+        return Error { "invalid JSON" };
+    if (auto repeated = first_repeated_key(text))
+        return Error { "duplicate field `" + *repeated + "`" };
+    if (!value->is_array())
+        return core::invalid_type(*value, "a sequence");
+    std::vector<MailMessageDto> messages;
+    messages.reserve(value->size());
+    for (auto const& element : *value)
+        messages.push_back(VONE_TRY(decode_mail_message(element)));
+    return messages;
 }
 
 } // namespace vone::mail

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vone::mail {
 
@@ -60,9 +62,36 @@ struct MailProviderPreset {
     std::string hint;
 };
 
+struct MailAttachmentDto {
+    std::uint64_t idx = 0;
+    std::string filename;
+    std::string content_type;
+    std::uint64_t size = 0;
+    std::string content_base64;
+};
+
+struct MailMessageDto {
+    std::uint32_t uid = 0;
+    std::string folder;
+    bool seen = false;
+    bool flagged = false;
+    std::string from;
+    std::string to;
+    std::string cc;
+    std::string subject;
+    std::string date;
+    std::string snippet;
+    std::string html;
+    std::string text;
+    bool has_attachments = false;
+    std::vector<MailAttachmentDto> attachments;
+};
+
 // Replies: keys in the records' declared order.
 void to_json(core::OrderedJson& j, MailAccountStored const& account);
 void to_json(core::OrderedJson& j, MailProviderPreset const& preset);
+void to_json(core::OrderedJson& j, MailAttachmentDto const& attachment);
+void to_json(core::OrderedJson& j, MailMessageDto const& message);
 
 // The generic form written to the store, whose objects sort their keys.
 core::Json stored_account_to_store_json(MailAccountStored const& account);
@@ -71,5 +100,11 @@ core::Json stored_account_to_store_json(MailAccountStored const& account);
 // fields, "missing field `x`" for a required one, null refused, and the array form accepted.
 Result<MailAccountStored> decode_mail_account_stored(core::Json const& value);
 Result<MailAccountInput> decode_mail_account_input(core::Json const& value);
+Result<MailAttachmentDto> decode_mail_attachment(core::Json const& value);
+Result<MailMessageDto> decode_mail_message(core::Json const& value);
+
+// A list of messages read from its JSON text, as the message cache keeps it. Besides the record rules,
+// a key given twice in any object fails with "duplicate field `x`", which a parsed value no longer shows.
+Result<std::vector<MailMessageDto>> decode_mail_message_list(std::string_view text);
 
 } // namespace vone::mail
