@@ -113,7 +113,7 @@ bool is_break_tag(std::string_view name)
 
 bool tag_breaks_line(std::string_view tag_text)
 {
-    auto const lowered = ascii_lowercase(trim_white_space(tag_text));
+    auto const lowered = ascii_lowercase(trim_text(tag_text));
     auto const parts = words(lowered);
     std::string_view name = parts.empty() ? std::string_view() : parts.front();
     while (!name.empty() && name.front() == '/')
@@ -225,7 +225,7 @@ std::string non_blank_lines(std::string_view text)
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        auto const line = trim_white_space(text.substr(start, end - start));
+        auto const line = trim_text(text.substr(start, end - start));
         if (!line.empty()) {
             if (!out.empty())
                 out += '\n';
@@ -244,7 +244,7 @@ bool is_white_space(char32_t c)
         || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string trim_white_space(std::string_view text)
+std::string trim_text(std::string_view text)
 {
     std::size_t begin = 0;
     std::size_t end = 0;

@@ -12,7 +12,7 @@ namespace vone::mail {
 bool is_white_space(char32_t c);
 
 // The text without leading and trailing white space (White_Space property).
-std::string trim_white_space(std::string_view text);
+std::string trim_text(std::string_view text);
 
 // The words of the text joined by single spaces, cut after max_chars Unicode scalar values.
 std::string collapsed_prefix(std::string_view text, std::size_t max_chars);
