@@ -1,18 +1,15 @@
-// velmarix-invoke: calls one back-end command the way a page does and prints the outcome as one
-// JSON line, {"ok":true,"value":…} or {"ok":false,"error":"…"}. A tool for developers and tests.
-//
-//   velmarix-invoke NAME ['JSON arguments'] [--startup-args ARG...]
-//   velmarix-invoke --list
+// velmarix-invoke: calls back-end commands the way a page does and prints each outcome as one JSON
+// line. A tool for developers, tests and scripts; see help_text() for its forms.
+#include "batch_session.h"
 #include "commands/bind_all.h"
 #include "core/startup.h"
+#include "main_loop.h"
+#include "reply_line.h"
 
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <iostream>
-#include <mutex>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,54 +18,55 @@ namespace {
 
 using vone::core::Json;
 
-// Stands in for the toolkit's main loop: functions posted to the "UI thread" run on main().
-class MainLoop {
-public:
-    void post(std::function<void()> fn)
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(fn));
-        m_wake.notify_one();
-    }
+constexpr char const* HELP_TEXT = R"(usage: velmarix-invoke NAME ['JSON arguments'] [--startup-args ARG...]
+       velmarix-invoke NAME - [--startup-args ARG...]
+       velmarix-invoke --batch [--startup-args ARG...]
+       velmarix-invoke --list
+       velmarix-invoke --help
 
-    // Runs posted functions until the reply has arrived.
-    vone::core::Reply run_until_reply()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_reply || !m_queue.empty(); });
-            if (m_reply)
-                return std::move(*m_reply);
-            auto fn = std::move(m_queue.front());
-            m_queue.pop_front();
-            lock.unlock();
-            fn();
-            lock.lock();
-        }
-    }
+Calls back-end commands as a page does and prints each reply as one line of JSON,
+{"ok":true,"value":...} or {"ok":false,"error":"..."}.
 
-    void set_reply(vone::core::Reply reply)
-    {
-        std::lock_guard lock(m_mutex);
-        m_reply = std::move(reply);
-        m_wake.notify_one();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_queue;
-    std::optional<vone::core::Reply> m_reply;
-};
+  NAME 'JSON'   calls NAME with these arguments (an object; none gives {}). Exits with 0 when
+                the command succeeded, 1 when it answered with an error, 2 when the call
+                itself could not be read.
+  NAME -        the same, with the arguments read from standard input, whatever their size.
+  --batch       reads one request per line on standard input,
+                  {"id":1,"cmd":"store_get","args":{"key":"k","fallback":null}}
+                and runs them all in this one process: commands that run in order do so, the
+                others run at once. One line {"id":1,"ok":true,"value":...} or
+                {"id":1,"ok":false,"error":"..."} is printed per request as soon as its reply
+                comes. A line that is not a request gets an error line and the batch goes on.
+                It ends once input has ended and every reply is out; what the commands started
+                (servers, exports) lives until then.
+  --list        prints the names of the commands that have a body.
+  --startup-args ARG...
+                what follows is read as the program's own command line (the file it opens).
+)";
 
 int usage()
 {
-    std::cerr << "usage: velmarix-invoke NAME ['JSON arguments'] [--startup-args ARG...]\n"
-                 "       velmarix-invoke --list\n";
+    std::cerr << HELP_TEXT;
     return 2;
 }
 
-void print_line(Json const& line) { std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl; }
+std::string read_all(std::istream& input) { return std::string(std::istreambuf_iterator<char>(input), {}); }
+
+// Runs one call and waits for its reply, running what the commands post to the UI thread meanwhile.
+vone::core::Reply call_once(vone::core::Dispatcher& dispatcher, vone::runner::MainLoop& loop, vone::core::CommandCall call)
+{
+    auto const name = call.name;
+    std::optional<vone::core::Reply> reply;
+    call.reply = [&reply, &loop](vone::core::Reply answer) {
+        // The loop goes on until quit() has been called, so the reply is in place before run() returns.
+        reply = std::move(answer);
+        loop.quit();
+    };
+    if (!dispatcher.invoke(std::move(call)))
+        return vone::core::Reply { false, vone::core::not_found_text(name) };
+    loop.run();
+    return std::move(*reply);
+}
 
 } // namespace
 
@@ -78,6 +76,10 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usage();
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << HELP_TEXT;
+        return 0;
+    }
 
     // Everything after --startup-args is read like the program's own command line.
     std::vector<char const*> startup_argv { argv[0] };
@@ -89,6 +91,24 @@ int main(int argc, char** argv)
             break;
         }
     }
+    if (args.empty() || args.size() > 2)
+        return usage();
+    bool const batch = args[0] == "--batch";
+    if ((batch || args[0] == "--list") && args.size() != 1)
+        return usage();
+
+    // The arguments are read before anything is set up, so that a bad call leaves no trace.
+    vone::core::CommandCall call;
+    if (!batch && args[0] != "--list") {
+        call.name = args[0];
+        if (args.size() == 2) {
+            call.args = Json::parse(args[1] == "-" ? read_all(std::cin) : args[1], nullptr, false);
+            if (call.args.is_discarded()) {
+                std::cerr << "velmarix-invoke: the arguments are not JSON\n";
+                return 2;
+            }
+        }
+    }
 
     vone::core::prepare_application_data();
     vone::core::StartupFileState startup_file(
@@ -96,38 +116,19 @@ int main(int argc, char** argv)
     vone::core::CommandBindings bindings;
     vone::bind_backend_commands(bindings, startup_file);
 
-    if (args.size() == 1 && args[0] == "--list") {
+    if (args[0] == "--list") {
         for (auto const name : bindings.bound_names())
             std::cout << name << '\n';
         return 0;
     }
-    if (args.empty() || args.size() > 2)
-        return usage();
 
-    vone::core::CommandCall call;
-    call.name = args[0];
-    if (args.size() == 2) {
-        call.args = Json::parse(args[1], nullptr, false);
-        if (call.args.is_discarded()) {
-            std::cerr << "velmarix-invoke: the arguments are not JSON\n";
-            return 2;
-        }
+    vone::runner::MainLoop loop;
+    vone::core::Dispatcher dispatcher(std::move(bindings), [&loop](std::function<void()> fn) { loop.post(std::move(fn)); });
+    if (batch) {
+        vone::runner::run_batch(std::cin, std::cout, dispatcher, loop);
+        return 0;
     }
-
-    MainLoop loop;
-    call.reply = [&loop](vone::core::Reply reply) { loop.set_reply(std::move(reply)); };
-    vone::core::Reply reply;
-    {
-        vone::core::Dispatcher dispatcher(std::move(bindings), [&loop](std::function<void()> fn) { loop.post(std::move(fn)); });
-        if (!dispatcher.invoke(std::move(call)))
-            reply = vone::core::Reply { false, vone::core::not_found_text(args[0]) };
-        else
-            reply = loop.run_until_reply();
-    }
-    // The value is printed as the page receives it, members in reply order.
-    if (reply.ok)
-        std::cout << "{\"ok\":true,\"value\":" << reply.payload << "}" << std::endl;
-    else
-        print_line(Json { { "ok", false }, { "error", reply.payload } });
+    auto const reply = call_once(dispatcher, loop, std::move(call));
+    std::cout << vone::runner::reply_line(reply) << std::endl;
     return reply.ok ? 0 : 1;
 }

@@ -3,8 +3,14 @@
 #include "core/command_table.h"
 #include "core/test_env.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -15,6 +21,49 @@ struct Outcome {
     json line;
     std::string text;
 };
+
+// A named pipe that ffmpeg waits on when it opens it: probing it is a job on the pool that lasts until
+// the test lets it go, whatever the machine's speed.
+class HeldProbe {
+public:
+    explicit HeldProbe(std::filesystem::path path)
+        : m_path(std::move(path))
+    {
+        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    }
+
+    std::string request(int id) const
+    {
+        return json { { "id", id }, { "cmd", "media_probe" }, { "args", { { "filePath", m_path.string() } } } }.dump()
+            + "\n";
+    }
+
+    // Once ffmpeg holds the pipe open, opens it for writing and closes it at once: ffmpeg reads an empty
+    // input and the probe ends. False when ffmpeg never opened it.
+    bool release() const
+    {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            int const fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return true;
+            }
+            if (errno != ENXIO)
+                return false;
+            ::poll(nullptr, 0, 10);
+        }
+        return false;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+json reply_of(std::optional<std::string> const& line)
+{
+    EXPECT_TRUE(line) << "no reply line";
+    return line ? json::parse(*line, nullptr, false) : json();
+}
 
 } // namespace
 
@@ -121,4 +170,113 @@ TEST_F(Runner, StartupArgumentsFillTheStartupFile)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.line["value"]["name"], "a.ics");
     EXPECT_EQ(outcome.line["value"]["base64"], "QkVHSU46VkNBTEVOREFS");
+}
+
+TEST_F(Runner, ArgumentsOfAnySizeComeThroughStandardInput)
+{
+    std::string const value(5 * 1024 * 1024, 'v');
+    vone::test::RunnerSession set;
+    ASSERT_EQ(set.start({ "store_set", "-" }), "");
+    ASSERT_TRUE(set.write(json { { "key", "big" }, { "value", { { "text", value } } } }.dump()));
+    set.close_input();
+    EXPECT_EQ(set.read_line(), R"({"ok":true,"value":true})");
+    EXPECT_EQ(set.wait_exit(), 0);
+
+    auto const back = invoke({ "store_get", R"({"key":"big","fallback":null})" });
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.line["value"]["text"], value);
+
+    // Input that is not JSON is refused before anything runs.
+    vone::test::RunnerSession broken;
+    ASSERT_EQ(broken.start({ "store_set", "-" }), "");
+    ASSERT_TRUE(broken.write(R"({"key":"big","value":)"));
+    EXPECT_EQ(broken.wait_exit(), 2);
+    EXPECT_EQ(invoke({ "store_get", R"({"key":"big","fallback":null})" }).line["value"]["text"], value);
+}
+
+TEST_F(Runner, BatchAnswersEachRequestAsItFinishesAndGoesOnPastBrokenLines)
+{
+    HeldProbe probe(root() / "held.mkv");
+    vone::test::RunnerSession batch;
+    ASSERT_EQ(batch.start({ "--batch" }), "");
+    ASSERT_TRUE(batch.write(probe.request(1)));
+    ASSERT_TRUE(batch.write(R"({"id":2,"cmd":"store_set","args":{"key":"k","value":[1,"é"]}})" "\n"
+                            R"({"id":3,"cmd":"store_get")" "\n"
+                            "\n"
+                            R"({"id":"four","cmd":"store_get","args":{"key":"k","fallback":null}})" "\n"
+                            R"({"id":5,"cmd":"no_such_command","args":{}})" "\n"
+                            R"({"id":6,"cmd":"store_get","args":{"key":"k"}})" "\n"));
+
+    // The probe is still held, so the five replies that follow it in the input come first. The broken
+    // line is refused when it is read, so its reply may overtake those of the calls queued before it.
+    std::map<json, json> replies;
+    for (int i = 0; i < 5; ++i) {
+        auto reply = reply_of(batch.read_line());
+        ASSERT_TRUE(reply.is_object());
+        replies[reply["id"]] = reply;
+    }
+    EXPECT_EQ(replies[2], json::parse(R"({"id":2,"ok":true,"value":true})"));
+    EXPECT_EQ(replies[nullptr], json::parse(R"({"id":null,"ok":false,"error":"Requête invalide : la ligne n’est pas du JSON"})"));
+    EXPECT_EQ(replies["four"], json::parse(R"({"id":"four","ok":true,"value":[1,"é"]})"));
+    EXPECT_EQ(replies[5], json::parse(R"({"id":5,"ok":false,"error":"Command no_such_command not found"})"));
+    EXPECT_EQ(replies[6]["error"], "invalid args `fallback` for command `store_get`: command store_get missing required key fallback");
+
+    ASSERT_TRUE(probe.release());
+    auto const probed = reply_of(batch.read_line());
+    EXPECT_EQ(probed["id"], 1);
+    EXPECT_TRUE(probed.contains("ok"));
+    EXPECT_EQ(batch.wait_exit(), 0);
+    EXPECT_EQ(batch.unread(), "");
+}
+
+TEST_F(Runner, BatchRefusesLinesThatAreNotRequests)
+{
+    vone::test::RunnerSession batch;
+    ASSERT_EQ(batch.start({ "--batch" }), "");
+    ASSERT_TRUE(batch.write("[1,2]\n"
+                            "\"store_get\"\n"
+                            R"({"cmd":"store_get","args":{"key":"k","fallback":0}})" "\n"
+                            R"({"id":7,"args":{}})" "\n"
+                            R"({"id":8,"cmd":42})" "\n"));
+    std::string const prefix = "Requête invalide : ";
+    struct Case {
+        json id;
+        std::string error;
+    };
+    Case const cases[] = {
+        { nullptr, prefix + R"(un objet {"id","cmd","args"} est attendu)" },
+        { nullptr, prefix + R"(un objet {"id","cmd","args"} est attendu)" },
+        { nullptr, prefix + "« id » manque" },
+        { 7, prefix + "« cmd » doit être le nom d’une commande" },
+        { 8, prefix + "« cmd » doit être le nom d’une commande" },
+    };
+    for (auto const& c : cases) {
+        auto const reply = reply_of(batch.read_line());
+        EXPECT_EQ(reply, (json { { "id", c.id }, { "ok", false }, { "error", c.error } }));
+    }
+    EXPECT_EQ(batch.wait_exit(), 0);
+    EXPECT_EQ(batch.unread(), "");
+}
+
+TEST_F(Runner, BatchEndingWhileACallRunsStillPrintsItsReply)
+{
+    HeldProbe probe(root() / "held.mkv");
+    vone::test::RunnerSession batch;
+    ASSERT_EQ(batch.start({ "--batch" }), "");
+    ASSERT_TRUE(batch.write(probe.request(1)));
+    batch.close_input();
+    // The probe can only end once released, so the input has certainly ended while it ran.
+    ASSERT_TRUE(probe.release());
+    EXPECT_EQ(reply_of(batch.read_line())["id"], 1);
+    EXPECT_EQ(batch.wait_exit(), 0);
+    EXPECT_EQ(batch.unread(), "");
+}
+
+TEST_F(Runner, HelpShowsEveryForm)
+{
+    auto const help = vone::test::run_runner({ "--help" });
+    EXPECT_EQ(help.exit_status, 0);
+    for (auto const* form : { "velmarix-invoke NAME ['JSON arguments']", "velmarix-invoke NAME -", "velmarix-invoke --batch",
+             "velmarix-invoke --list" })
+        EXPECT_NE(help.output.find(form), std::string::npos) << form;
 }
