@@ -3,6 +3,7 @@
 #include "core/store.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
+#include "core/user_dirs.h"
 
 #include <climits>
 #include <cstdlib>
@@ -30,53 +31,6 @@ std::string executable_path()
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
         return {};
     return std::string(buffer, static_cast<std::size_t>(length));
-}
-
-std::string home_folder()
-{
-    if (char const* home = std::getenv("HOME"); home && *home)
-        return home;
-    long const size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry { };
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
-        return {};
-    return found->pw_dir;
-}
-
-// One entry of the XDG user-directories file: XDG_{NAME}_DIR="$HOME/…" or an absolute path.
-std::optional<std::string> user_dir(std::string_view file, std::string_view name, std::string const& home)
-{
-    std::string const prefix = "XDG_" + std::string(name) + "_DIR=";
-    std::optional<std::string> found;
-    std::string_view rest = file;
-    while (!rest.empty()) {
-        auto const end = rest.find('\n');
-        auto line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (line.substr(0, prefix.size()) != prefix)
-            continue;
-        auto value = line.substr(prefix.size());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-            value.remove_suffix(1);
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-            continue;
-        value = value.substr(1, value.size() - 2);
-        constexpr std::string_view home_variable = "$HOME";
-        if (value.substr(0, home_variable.size()) == home_variable
-            && (value.size() == home_variable.size() || value[home_variable.size()] == '/')) {
-            if (home.empty())
-                continue;
-            found = home + std::string(value.substr(home_variable.size()));
-        } else if (!value.empty() && value.front() == '/') {
-            found = std::string(value);
-        }
-        // The file may name the same folder twice; as with shell assignments the last one holds.
-    }
-    return found;
 }
 
 } // namespace
@@ -109,21 +63,11 @@ std::string parent_folder(std::string_view path)
 
 std::string documents_dir()
 {
-    std::string const home = home_folder();
-    std::string config;
-    if (char const* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        config = xdg;
-    else if (!home.empty())
-        config = home + "/.config";
-    if (!config.empty()) {
-        auto const file = sys::read_file(config + "/user-dirs.dirs");
-        if (file) {
-            for (std::string_view name : { "DOCUMENTS", "DOWNLOAD" }) {
-                if (auto folder = user_dir(*file, name, home))
-                    return std::move(*folder);
-            }
-        }
+    for (std::string_view key : { "DOCUMENTS", "DOWNLOAD" }) {
+        if (auto folder = core::xdg_user_dir(key))
+            return std::move(*folder);
     }
+    std::string home = core::home_folder();
     if (!home.empty())
         return home;
     return ".";

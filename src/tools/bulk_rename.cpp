@@ -50,7 +50,7 @@ RenameResult rename_no_replace(std::string const& from, std::string const& to)
 
 bool same_ignoring_ascii_case(std::string const& a, std::string const& b)
 {
-    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+    return a.size() == b.size() && core::ascii_lower(a) == core::ascii_lower(b);
 }
 
 RenameResult rename_one(RenameOp const& op)
@@ -107,7 +107,7 @@ std::vector<std::string> parse_extension_filter(std::string_view filter)
         while (!piece.empty() && piece.front() == '.')
             piece.remove_prefix(1);
         if (!piece.empty())
-            list.push_back(ascii_lower(piece));
+            list.push_back(core::ascii_lower(piece));
         start = end + 1;
     }
     return list;
@@ -129,17 +129,17 @@ Result<std::vector<FileEntry>> list_rename(std::string const& folder_path, std::
         std::string_view const name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        std::string const full = join_path(folder_path, name);
+        std::string const full = core::join_path(folder_path, name);
         auto const followed = sys::stat(full);
         if (!followed || !S_ISREG(followed->st_mode))
             continue;
-        auto const ext = name_extension(name).value_or(std::string());
+        auto const ext = core::name_extension(name).value_or(std::string());
         if (!filter.empty() && std::find(filter.begin(), filter.end(), ext) == filter.end())
             continue;
         auto const own = sys::lstat(full);
         FileEntry entry { core::to_lossy_utf8(full), core::to_lossy_utf8(name), ext,
             own ? static_cast<std::uint64_t>(own->st_size) : 0 };
-        found.push_back({ unicode_lower(entry.name), std::move(entry) });
+        found.push_back({ core::unicode_lower(entry.name), std::move(entry) });
     }
     std::stable_sort(found.begin(), found.end(), [](Sortable const& a, Sortable const& b) { return a.key < b.key; });
     std::vector<FileEntry> entries;

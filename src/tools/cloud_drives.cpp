@@ -5,8 +5,10 @@
 
 #include "core/c_handle.h"
 #include "core/fill.h"
+#include "core/local_time.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
+#include "core/user_dirs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,18 +67,6 @@ bool is_folder(std::string const& path)
     return info && S_ISDIR(info->st_mode);
 }
 
-std::string home_folder()
-{
-    if (char const* home = std::getenv("HOME"); home && *home)
-        return home;
-    passwd record {};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &record, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 std::optional<std::string> onedrive_variable()
 {
     char const* value = std::getenv("OneDrive");
@@ -92,7 +82,7 @@ std::optional<std::string> first_folder(Preset const& preset, std::string const&
             return folder;
     }
     for (auto const& candidate : preset.candidates) {
-        std::string const path = candidate.base == HOME ? join_path(home, candidate.path) : std::string(candidate.path);
+        std::string const path = candidate.base == HOME ? core::join_path(home, candidate.path) : std::string(candidate.path);
         if (is_folder(path))
             return path;
     }
@@ -106,7 +96,7 @@ void push_cloud_drive(std::vector<CloudDrive>& drives, std::vector<std::string>&
         std::string(preset.icon), {}, std::string(preset.web_url), false };
     if (folder && is_folder(*folder)) {
         std::string text = core::to_lossy_utf8(*folder);
-        std::string key = ascii_lower(text);
+        std::string key = core::ascii_lower(text);
         if (std::find(used_keys.begin(), used_keys.end(), key) == used_keys.end()) {
             used_keys.push_back(std::move(key));
             drive.path = std::move(text);
@@ -116,19 +106,9 @@ void push_cloud_drive(std::vector<CloudDrive>& drives, std::vector<std::string>&
     drives.push_back(std::move(drive));
 }
 
-std::string modified_text(struct stat const& info)
-{
-    std::tm local {};
-    if (!::localtime_r(&info.st_mtime, &local))
-        return {};
-    char text[64];
-    auto const length = std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
-    return std::string(text, length);
-}
-
 bool is_system_clutter(std::string_view name)
 {
-    auto const lower = ascii_lower(name);
+    auto const lower = core::ascii_lower(name);
     return lower == "desktop.ini" || lower == "thumbs.db";
 }
 
@@ -148,7 +128,7 @@ void to_json(core::OrderedJson& j, CloudEntry const& entry)
 
 std::vector<CloudDrive> list_cloud_drives()
 {
-    std::string const home = home_folder();
+    std::string const home = core::home_folder();
     std::vector<CloudDrive> drives;
     std::vector<std::string> used_keys;
     for (auto const& preset : CLOUD_DRIVE_PRESETS) {
@@ -175,16 +155,16 @@ Result<std::vector<CloudEntry>> list_cloud_dir(std::string const& dir_path)
         std::string name = core::to_lossy_utf8(raw_name);
         if (name.starts_with('.') || is_system_clutter(name))
             continue;
-        std::string const full = join_path(dir_path, raw_name);
+        std::string const full = core::join_path(dir_path, raw_name);
         CloudEntry entry { name, core::to_lossy_utf8(full), false, 0, {}, {} };
         if (auto const info = sys::lstat(full)) {
             entry.is_dir = S_ISDIR(info->st_mode);
             entry.size = entry.is_dir ? 0 : static_cast<std::uint64_t>(info->st_size);
-            entry.modified = modified_text(*info);
+            entry.modified = core::local_time_label(info->st_mtime);
         }
         if (!entry.is_dir)
-            entry.ext = name_extension(raw_name).value_or(std::string());
-        found.push_back({ unicode_lower(name), std::move(entry) });
+            entry.ext = core::name_extension(raw_name).value_or(std::string());
+        found.push_back({ core::unicode_lower(name), std::move(entry) });
     }
     std::stable_sort(found.begin(), found.end(), [](Sortable const& a, Sortable const& b) {
         if (a.entry.is_dir != b.entry.is_dir)

@@ -2,7 +2,7 @@
 
 #include "file_entry.h"
 #include "texts.h"
-#include "tree_walk.h"
+#include "core/tree_walk.h"
 
 #include "core/sys.h"
 #include "core/text_encoding.h"
@@ -113,26 +113,26 @@ Result<DiskUsageReport> analyze_disk_usage(std::string const& folder_path)
     std::unordered_map<std::string, bool> top_is_folder;
     auto by_size = [](LargeFile const& a, LargeFile const& b) { return a.bytes > b.bytes; };
 
-    walk_tree(folder_path, std::nullopt, [&](WalkEntry const& entry) {
+    core::walk_tree(folder_path, std::nullopt, [&](core::WalkEntry const& entry) {
         if (S_ISDIR(entry.info.st_mode)) {
             if (entry.depth > 0)
                 ++report.dir_count;
-            return WalkStep::Continue;
+            return core::WalkStep::Continue;
         }
         if (!S_ISREG(entry.info.st_mode) || entry.depth == 0)
-            return WalkStep::Continue;
+            return core::WalkStep::Continue;
         auto const size = static_cast<std::uint64_t>(entry.info.st_size);
         ++report.file_count;
         report.total_bytes = saturating_add(report.total_bytes, size);
 
-        auto const ext = name_extension(entry.name).value_or(std::string());
+        auto const ext = core::name_extension(entry.name).value_or(std::string());
         auto& category = categories.at(std::string(disk_category(ext)));
         category.bytes = saturating_add(category.bytes, size);
         ++category.count;
 
         std::string const top(entry.top_name);
         auto [known, inserted] = top_is_folder.try_emplace(top, false);
-        std::string const top_path = join_path(folder_path, top);
+        std::string const top_path = core::join_path(folder_path, top);
         if (inserted) {
             auto const top_info = sys::stat(top_path);
             known->second = top_info && S_ISDIR(top_info->st_mode);
@@ -152,7 +152,7 @@ Result<DiskUsageReport> analyze_disk_usage(std::string const& folder_path)
                 largest.back() = std::move(file);
             std::stable_sort(largest.begin(), largest.end(), by_size);
         }
-        return WalkStep::Continue;
+        return core::WalkStep::Continue;
     });
 
     for (auto const& name : buckets.order) {

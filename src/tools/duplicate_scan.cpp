@@ -1,6 +1,6 @@
 #include "duplicate_scan.h"
 
-#include "tree_walk.h"
+#include "core/tree_walk.h"
 
 #include "core/c_handle.h"
 #include "core/sys.h"
@@ -101,11 +101,11 @@ DuplicateScanReport scan_duplicates(std::string const& folder_path, bool recursi
     // Lengths in the order they were first met, each with its files in walk order.
     std::vector<std::uint64_t> length_order;
     std::unordered_map<std::uint64_t, std::vector<DuplicateFile>> by_length;
-    walk_tree(folder_path, recursive ? std::nullopt : std::optional<int>(1), [&](WalkEntry const& entry) {
+    core::walk_tree(folder_path, recursive ? std::nullopt : std::optional<int>(1), [&](core::WalkEntry const& entry) {
         if (report.scanned_files >= MAX_SCANNED_FILES)
-            return WalkStep::Stop;
+            return core::WalkStep::Stop;
         if (!S_ISREG(entry.info.st_mode))
-            return WalkStep::Continue;
+            return core::WalkStep::Continue;
         auto const size = static_cast<std::uint64_t>(entry.info.st_size);
         ++report.scanned_files;
         report.total_bytes += size;
@@ -116,7 +116,7 @@ DuplicateScanReport scan_duplicates(std::string const& folder_path, bool recursi
             // The path is kept as the text the page receives, and that text is what gets hashed.
             list.push_back({ core::to_lossy_utf8(entry.path), core::to_lossy_utf8(entry.name), size });
         }
-        return WalkStep::Continue;
+        return core::WalkStep::Continue;
     });
 
     std::vector<DuplicateFile const*> candidates;

@@ -17,7 +17,7 @@ Result<void> write_base64_file(std::string const& path, std::string_view base64)
 {
     auto const bytes = VONE_TRY(core::base64_decode(base64));
 
-    if (auto parent = folder_of_path(path); parent && !parent->empty())
+    if (auto parent = core::folder_of_path(path); parent && !parent->empty())
         (void)sys::make_dirs(*parent, 0777); // a failure shows up as the write's own error below
 
     // Through a temporary file and a rename: a failed or interrupted save never leaves the user with a
@@ -34,7 +34,7 @@ Result<void> write_base64_file(std::string const& path, std::string_view base64)
         return Error { fill(texts::WRITE_FAILED_IN, path, error.text), error.os_error };
     }
 
-    auto name = final_name_of_path(path).value_or(std::string());
+    auto name = core::final_name_of_path(path).value_or(std::string());
     if (!core::is_valid_utf8(name))
         name = std::string(texts::FALLBACK_FILE_NAME);
     (void)core::add_recent_file(path, name, bytes.size());

@@ -10,7 +10,7 @@ namespace vone::tools {
 
 std::string folder_to_show(std::string_view file_path)
 {
-    return core::to_lossy_utf8(folder_of_path(file_path).value_or(std::string(file_path)));
+    return core::to_lossy_utf8(core::folder_of_path(file_path).value_or(std::string(file_path)));
 }
 
 // The opener takes the path as one argument of its own, never through a shell.

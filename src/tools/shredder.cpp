@@ -2,6 +2,7 @@
 
 #include "core/c_handle.h"
 #include "core/fill.h"
+#include "core/path_parts.h"
 #include "core/sys.h"
 #include "texts.h"
 
@@ -23,16 +24,6 @@ namespace {
 constexpr std::size_t CHUNK_SIZE = 65536;
 
 Error text_error(std::string_view text) { return Error { std::string(text) }; }
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // The folder that holds the file: "." for a bare name, "/" for a file at the root.
 std::string parent_of(std::string const& path)
@@ -98,7 +89,7 @@ std::string random_name()
 
 bool is_system_path(std::string_view path)
 {
-    std::string const lower = ascii_lower(path);
+    std::string const lower = core::ascii_lower(path);
     std::string backslashed = lower;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     if (backslashed.find("\\windows\\") != std::string::npos || backslashed.find("\\program files") != std::string::npos)

@@ -50,7 +50,7 @@ std::optional<dev_t> device_of_nearest(std::string path)
     for (int guard = 0; guard < 256 && !path.empty(); ++guard) {
         if (auto const info = sys::stat(path))
             return info->st_dev;
-        auto parent = folder_of_path(path);
+        auto parent = core::folder_of_path(path);
         if (!parent || parent->empty())
             break;
         path = *parent;
@@ -62,7 +62,7 @@ std::optional<dev_t> device_of_nearest(std::string path)
 std::string top_of_volume(std::string folder, dev_t device)
 {
     while (folder != "/") {
-        auto const parent = folder_of_path(folder).value_or("/");
+        auto const parent = core::folder_of_path(folder).value_or("/");
         auto const info = sys::stat(parent.empty() ? "/" : parent);
         if (!info || info->st_dev != device)
             break;
@@ -173,10 +173,10 @@ Result<void> move_to_trash(std::string const& path, core::SystemTime now)
         char cwd[PATH_MAX];
         if (!::getcwd(cwd, sizeof cwd))
             return access_error(path, errno);
-        absolute = join_path(cwd, path);
+        absolute = core::join_path(cwd, path);
     }
-    auto const name = final_name_of_path(absolute);
-    auto const parent = folder_of_path(absolute);
+    auto const name = core::final_name_of_path(absolute);
+    auto const parent = core::folder_of_path(absolute);
     if (!name || !parent || *name == ".")
         return trash_error(fill("`{}` names no item that can be moved to the trash", path));
     // The item's folder is resolved (links and "..") so that the recorded place is where it really
@@ -185,7 +185,7 @@ Result<void> move_to_trash(std::string const& path, core::SystemTime now)
     if (!::realpath(parent->empty() ? "/" : parent->c_str(), resolved))
         return access_error(path, errno);
     std::string const folder = resolved;
-    std::string const item = join_path(folder, *name);
+    std::string const item = core::join_path(folder, *name);
     auto const info = sys::lstat(item);
     if (!info)
         return access_error(path, info.error().os_error);

@@ -1,16 +1,15 @@
 #include "tree_walk.h"
 
-#include "file_entry.h"
-
-#include "core/c_handle.h"
-#include "core/sys.h"
+#include "c_handle.h"
+#include "path_parts.h"
+#include "sys.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <utility>
 #include <vector>
 
-namespace vone::tools {
+namespace vone::core {
 
 namespace {
 
@@ -43,9 +42,10 @@ public:
             if (!own)
                 continue;
             std::string_view const top_name = depth == 0 ? std::string_view(name) : top;
-            if (m_visit(WalkEntry { path, name, top_name, *own, depth + 1 }) == WalkStep::Stop)
+            auto const step = m_visit(WalkEntry { path, name, top_name, *own, depth + 1 });
+            if (step == WalkStep::Stop)
                 return false;
-            if (S_ISDIR(own->st_mode) && !descend(path, *own, depth + 1, top_name))
+            if (step == WalkStep::Continue && S_ISDIR(own->st_mode) && !descend(path, *own, depth + 1, top_name))
                 return false;
         }
         m_branch.pop_back();
@@ -90,7 +90,7 @@ void walk_tree(std::string const& start, std::optional<int> max_depth,
     if (!info)
         return;
     std::string const name = final_name_of_path(start).value_or(start);
-    if (visit(WalkEntry { start, name, {}, *info, 0 }) == WalkStep::Stop)
+    if (visit(WalkEntry { start, name, {}, *info, 0 }) != WalkStep::Continue)
         return;
     if (!S_ISDIR(info->st_mode))
         return;
@@ -99,4 +99,4 @@ void walk_tree(std::string const& start, std::optional<int> max_depth,
     walker.descend(start, *info, 0, {});
 }
 
-} // namespace vone::tools
+} // namespace vone::core

@@ -1,4 +1,5 @@
-// Depth-first walk of a folder tree that never follows symbolic links, for the scans of the PC tools.
+// Depth-first walk of a folder tree that never follows symbolic links, for the scans of the PC tools
+// and the photo listing.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace vone::tools {
+namespace vone::core {
 
 struct WalkEntry {
     std::string const& path;   // the starting path joined with the names down to this entry
@@ -17,7 +18,11 @@ struct WalkEntry {
     int depth = 0;
 };
 
-enum class WalkStep { Continue, Stop };
+enum class WalkStep {
+    Continue, // go on, entering the entry when it is a folder
+    Skip,     // go on, but do not enter this folder
+    Stop,     // end the walk
+};
 
 // Visits the starting path (depth 0; a link to a folder is followed there), then every entry below it
 // depth-first, each folder's entries in the order the system lists them. Entries deeper than max_depth
@@ -27,4 +32,4 @@ enum class WalkStep { Continue, Stop };
 void walk_tree(std::string const& start, std::optional<int> max_depth,
     std::function<WalkStep(WalkEntry const&)> const& visit);
 
-} // namespace vone::tools
+} // namespace vone::core
