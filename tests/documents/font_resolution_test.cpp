@@ -35,7 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string const PEERS = fs::path(__FILE__).parent_path().parent_path() / "peers";
+// The folder comes from the build, so the test does not depend on how the compiler spells its own path.
+std::string const PEERS = VONE_TEST_PEERS_DIR;
 std::string const PYTHON = "/usr/bin/python3";
 
 using Child = vone::test::PeerProcess;
