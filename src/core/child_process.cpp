@@ -34,11 +34,13 @@ Result<Pipe> make_pipe()
     return Pipe { UniqueFd(fds[0]), UniqueFd(fds[1]) };
 }
 
+bool uses_pipe(Output mode) { return mode != Output::Discard; }
+
 // Points one standard stream of the child at a pipe's write end or at /dev/null. The dup2 made in
 // the child clears close-on-exec on the copy only, so our own descriptor stays private to us.
 int route_stream(posix_spawn_file_actions_t* actions, Output mode, std::optional<Pipe> const& pipe, int target)
 {
-    if (mode == Output::Capture)
+    if (uses_pipe(mode))
         return ::posix_spawn_file_actions_adddup2(actions, pipe->write_end.get(), target);
     return ::posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
 }
@@ -52,27 +54,57 @@ pid_t reap(pid_t pid, int& status) noexcept
     return result;
 }
 
-// Appends what one read returns; bytes beyond the limit are dropped but still read, so the child is
-// never left blocked on a full pipe. Returns false at end of stream.
-Result<bool> drain_once(UniqueFd& fd, std::string& into, bool& truncated, std::size_t limit)
+ssize_t read_retrying(int fd, char* buffer, std::size_t size)
 {
-    char buffer[65536];
     ssize_t n;
     do
-        n = ::read(fd.get(), buffer, sizeof buffer);
+        n = ::read(fd, buffer, size);
     while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// Keeps what one read returns: the first bytes up to the limit (Capture) or the last TAIL_LIMIT bytes
+// (Tail). What is not kept is still read, so the child is never left blocked on a full pipe. Returns
+// false at end of stream, after closing the descriptor.
+Result<bool> drain_once(UniqueFd& fd, std::string& into, bool& truncated, Output mode, std::size_t limit)
+{
+    char buffer[65536];
+    ssize_t const n = read_retrying(fd.get(), buffer, sizeof buffer);
     if (n < 0)
         return sys::os_error(errno);
     if (n == 0) {
         fd.reset();
+        if (mode == Output::Tail && into.size() > TAIL_LIMIT) {
+            into.erase(0, into.size() - TAIL_LIMIT);
+            truncated = true;
+        }
         return false;
     }
+    auto const size = static_cast<std::size_t>(n);
+    if (mode == Output::Tail) {
+        into.append(buffer, size);
+        // Trimming only once twice the tail has gathered keeps the cost of the moves linear.
+        if (into.size() > 2 * TAIL_LIMIT) {
+            into.erase(0, into.size() - TAIL_LIMIT);
+            truncated = true;
+        }
+        return true;
+    }
     auto const room = limit - std::min(limit, into.size());
-    auto const kept = std::min(room, static_cast<std::size_t>(n));
+    auto const kept = std::min(room, size);
     into.append(buffer, kept);
-    if (kept < static_cast<std::size_t>(n))
+    if (kept < size)
         truncated = true;
     return true;
+}
+
+Result<void> poll_retrying(pollfd* fds, nfds_t count, int timeout_ms)
+{
+    while (::poll(fds, count, timeout_ms) < 0) {
+        if (errno != EINTR)
+            return sys::os_error(errno);
+    }
+    return {};
 }
 
 } // namespace
@@ -85,11 +117,13 @@ bool ChildOutput::exited_with(int code) const
 Result<ChildProcess> ChildProcess::spawn(std::string const& program, std::vector<std::string> const& args,
     ChildOptions const& options)
 {
+    if (options.standard_error == Output::Stream)
+        return sys::os_error(EINVAL);
     std::optional<Pipe> output_pipe;
     std::optional<Pipe> error_pipe;
-    if (options.standard_output == Output::Capture)
+    if (uses_pipe(options.standard_output))
         output_pipe = VONE_TRY(make_pipe());
-    if (options.standard_error == Output::Capture)
+    if (uses_pipe(options.standard_error))
         error_pipe = VONE_TRY(make_pipe());
 
     posix_spawn_file_actions_t actions;
@@ -155,6 +189,8 @@ Result<ChildProcess> ChildProcess::spawn(std::string const& program, std::vector
         child.m_output = std::move(output_pipe->read_end);
     if (error_pipe)
         child.m_error = std::move(error_pipe->read_end);
+    child.m_output_mode = options.standard_output;
+    child.m_error_mode = options.standard_error;
     child.m_capture_limit = options.capture_limit;
     return child;
 }
@@ -164,7 +200,11 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     , m_pidfd(std::move(other.m_pidfd))
     , m_output(std::move(other.m_output))
     , m_error(std::move(other.m_error))
+    , m_output_mode(other.m_output_mode)
+    , m_error_mode(other.m_error_mode)
     , m_capture_limit(other.m_capture_limit)
+    , m_error_text(std::move(other.m_error_text))
+    , m_error_truncated(other.m_error_truncated)
 {
 }
 
@@ -176,7 +216,11 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
         m_pidfd = std::move(other.m_pidfd);
         m_output = std::move(other.m_output);
         m_error = std::move(other.m_error);
+        m_output_mode = other.m_output_mode;
+        m_error_mode = other.m_error_mode;
         m_capture_limit = other.m_capture_limit;
+        m_error_text = std::move(other.m_error_text);
+        m_error_truncated = other.m_error_truncated;
     }
     return *this;
 }
@@ -201,6 +245,11 @@ Result<ChildOutput> ChildProcess::wait(std::optional<std::chrono::milliseconds> 
         return sys::os_error(ECHILD);
     auto const deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
     ChildOutput result;
+    result.standard_error = std::move(m_error_text);
+    result.error_truncated = m_error_truncated;
+    m_error_text.clear();
+    m_error_truncated = false;
+    auto const output_mode = m_output_mode == Output::Stream ? Output::Capture : m_output_mode;
     bool reaped = false;
 
     while (!reaped || m_output.valid() || m_error.valid()) {
@@ -240,9 +289,11 @@ Result<ChildOutput> ChildProcess::wait(std::optional<std::chrono::milliseconds> 
             if (fds[i].revents == 0)
                 continue;
             if (fds[i].fd == m_output.get()) {
-                VONE_TRY(drain_once(m_output, result.standard_output, result.output_truncated, m_capture_limit));
+                VONE_TRY(drain_once(m_output, result.standard_output, result.output_truncated, output_mode,
+                    m_capture_limit));
             } else if (fds[i].fd == m_error.get()) {
-                VONE_TRY(drain_once(m_error, result.standard_error, result.error_truncated, m_capture_limit));
+                VONE_TRY(drain_once(m_error, result.standard_error, result.error_truncated, m_error_mode,
+                    m_capture_limit));
             } else {
                 if (reap(m_pid, result.wait_status) < 0)
                     return sys::os_error(errno);
@@ -253,6 +304,56 @@ Result<ChildOutput> ChildProcess::wait(std::optional<std::chrono::milliseconds> 
     }
     m_pidfd.reset();
     return result;
+}
+
+Result<void> ChildProcess::drain_error_once()
+{
+    VONE_TRY(drain_once(m_error, m_error_text, m_error_truncated, m_error_mode, m_capture_limit));
+    return {};
+}
+
+Result<std::size_t> ChildProcess::read_output(std::span<char> buffer)
+{
+    if (!m_output.valid() || buffer.empty())
+        return std::size_t { 0 };
+    for (;;) {
+        pollfd fds[2] = { { m_output.get(), POLLIN, 0 }, { m_error.get(), POLLIN, 0 } };
+        VONE_TRY_VOID(poll_retrying(fds, m_error.valid() ? 2 : 1, -1));
+        if (m_error.valid() && fds[1].revents != 0)
+            VONE_TRY_VOID(drain_error_once());
+        if (fds[0].revents == 0)
+            continue;
+        ssize_t const n = read_retrying(m_output.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            return sys::os_error(errno);
+        if (n == 0)
+            m_output.reset();
+        return static_cast<std::size_t>(n);
+    }
+}
+
+Result<void> ChildProcess::kill(int signal)
+{
+    if (m_pid <= 0)
+        return sys::os_error(ESRCH);
+    if (::kill(m_pid, signal) != 0)
+        return sys::os_error(errno);
+    return {};
+}
+
+Result<void> ChildProcess::wait_for_exit()
+{
+    if (m_pid <= 0)
+        return sys::os_error(ECHILD);
+    // The pidfd becomes readable when the child ends, and reading its state from it reaps nothing.
+    for (;;) {
+        pollfd fds[2] = { { m_pidfd.get(), POLLIN, 0 }, { m_error.get(), POLLIN, 0 } };
+        VONE_TRY_VOID(poll_retrying(fds, m_error.valid() ? 2 : 1, -1));
+        if (fds[0].revents != 0)
+            return {};
+        if (m_error.valid() && fds[1].revents != 0)
+            VONE_TRY_VOID(drain_error_once());
+    }
 }
 
 Result<ChildOutput> run_captured(std::string const& program, std::vector<std::string> const& args,

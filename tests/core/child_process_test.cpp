@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pthread.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,4 +173,147 @@ TEST(ChildProcess, FailsWithTheSystemTextWhenTheProgramCannotStart)
     std::filesystem::remove_all(folder);
     ASSERT_FALSE(not_executable);
     EXPECT_EQ(not_executable.error().text, "Permission denied (os error 13)");
+}
+
+TEST(ChildProcess, AChildWritingAMebibyteToEachPipeCompletes)
+{
+    std::string const script = "head -c 1048576 /dev/zero; head -c 1048576 /dev/zero >&2; printf end >&2";
+    {
+        SCOPED_TRACE("both captured");
+        auto const output = run_captured("sh", { "-c", script }, 20s);
+        ASSERT_TRUE(output) << output.error().text;
+        EXPECT_TRUE(output->success());
+        EXPECT_EQ(output->standard_output.size(), 1048576u);
+        EXPECT_EQ(output->standard_error.size(), 1048579u);
+    }
+    {
+        SCOPED_TRACE("output streamed, only the tail of the error kept");
+        ChildOptions options;
+        options.standard_output = Output::Stream;
+        options.standard_error = Output::Tail;
+        auto child = ChildProcess::spawn("sh", { "-c", script }, options);
+        ASSERT_TRUE(child) << child.error().text;
+        std::size_t streamed = 0;
+        char buffer[8192];
+        for (;;) {
+            auto const n = child->read_output(buffer);
+            ASSERT_TRUE(n) << n.error().text;
+            if (*n == 0)
+                break;
+            streamed += *n;
+        }
+        EXPECT_EQ(streamed, 1048576u);
+        auto const output = child->wait();
+        ASSERT_TRUE(output) << output.error().text;
+        EXPECT_TRUE(output->success());
+        EXPECT_EQ(output->standard_output, "");
+        ASSERT_EQ(output->standard_error.size(), vone::core::TAIL_LIMIT);
+        EXPECT_TRUE(output->standard_error.ends_with(std::string(100, '\0') + "end"));
+        EXPECT_TRUE(output->error_truncated);
+    }
+}
+
+TEST(ChildProcess, TheTailOfAShortErrorStreamIsWhole)
+{
+    ChildOptions options;
+    options.standard_error = Output::Tail;
+    auto const output = run_captured("sh", { "-c", "printf 'first\\nlast' >&2" }, 10s, options);
+    ASSERT_TRUE(output) << output.error().text;
+    EXPECT_EQ(output->standard_error, "first\nlast");
+    EXPECT_FALSE(output->error_truncated);
+}
+
+TEST(ChildProcess, TheChildSeesOnlyItsStandardStreamsWhileWeHoldAListeningSocket)
+{
+    vone::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(listener.valid());
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 4), 0);
+    // And one without close-on-exec, as a careless library might leave it.
+    vone::UniqueFd leaky(::socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_TRUE(leaky.valid());
+
+    for (auto const mode : { Output::Capture, Output::Discard }) {
+        ChildOptions options;
+        options.standard_error = mode;
+        // The shell lists its own descriptors: exec'd straight from the spawn, it opens none itself.
+        auto const output = run_captured("sh", { "-c", "ls /proc/$$/fd" }, 10s, options);
+        ASSERT_TRUE(output) << output.error().text;
+        EXPECT_EQ(output->standard_output, "0\n1\n2\n");
+    }
+}
+
+TEST(ChildProcess, TheChildStartsWithDefaultSigpipeAndNoBlockedSignal)
+{
+    // Ignoring SIGPIPE and blocking a signal here must not carry over into the child.
+    auto const previous = std::signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked;
+    sigset_t old_mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &old_mask), 0);
+    auto const output = run_captured("cat", { "/proc/self/status" }, 10s);
+    ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(output) << output.error().text;
+
+    auto const field = [&](std::string const& name) {
+        auto const at = output->standard_output.find("\n" + name + ":\t");
+        EXPECT_NE(at, std::string::npos) << name;
+        auto const start = at + name.size() + 3;
+        return std::stoull(output->standard_output.substr(start, 16), nullptr, 16);
+    };
+    EXPECT_EQ(field("SigIgn") & (1ULL << (SIGPIPE - 1)), 0u);
+    EXPECT_EQ(field("SigBlk"), 0u);
+
+    // And a writer into a closed pipe dies of the signal, as it would from a shell.
+    ChildOptions options;
+    options.standard_output = Output::Stream;
+    auto child = ChildProcess::spawn("sh", { "-c", "while :; do echo line; done" }, options);
+    ASSERT_TRUE(child) << child.error().text;
+    char buffer[16];
+    ASSERT_TRUE(child->read_output(buffer));
+    child->close_output();
+    auto const ended = child->wait(20s);
+    ASSERT_TRUE(ended) << ended.error().text;
+    EXPECT_FALSE(ended->timed_out);
+    EXPECT_TRUE(WIFSIGNALED(ended->wait_status));
+    EXPECT_EQ(WTERMSIG(ended->wait_status), SIGPIPE);
+}
+
+TEST(ChildProcess, AKilledChildIsKeptUntilReapedAndLeavesNoZombie)
+{
+    auto child = ChildProcess::spawn("sleep", { "30" });
+    ASSERT_TRUE(child) << child.error().text;
+    pid_t const pid = child->pid();
+    ASSERT_TRUE(child->kill());
+    ASSERT_TRUE(child->wait_for_exit());
+    // Ended but not reaped: the id still names our zombie, so no other process can have taken it.
+    EXPECT_EQ(::kill(pid, 0), 0);
+    siginfo_t info {};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+    EXPECT_EQ(info.si_pid, pid);
+
+    auto const output = child->wait();
+    ASSERT_TRUE(output) << output.error().text;
+    EXPECT_TRUE(WIFSIGNALED(output->wait_status));
+    EXPECT_EQ(WTERMSIG(output->wait_status), SIGKILL);
+    expect_fully_reaped(pid);
+    EXPECT_FALSE(child->kill()); // nothing left to signal
+}
+
+TEST(ChildProcess, WaitingForTheExitKeepsReadingTheErrorStream)
+{
+    // A child that writes more diagnostics than a pipe holds before it ends would never end if the
+    // wait did not read them.
+    auto child = ChildProcess::spawn("sh", { "-c", "head -c 1000000 /dev/zero >&2; exit 4" });
+    ASSERT_TRUE(child) << child.error().text;
+    ASSERT_TRUE(child->wait_for_exit());
+    auto const output = child->wait();
+    ASSERT_TRUE(output) << output.error().text;
+    EXPECT_TRUE(output->exited_with(4));
+    EXPECT_EQ(output->standard_error.size(), 1000000u);
 }
