@@ -19,6 +19,7 @@ test_packages=(
   python3-gi gir1.2-gtk-3.0 libxtst6
   python3-icalendar python3-vobject
   ffmpeg
+  fonts-crosextra-carlito
 )
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")

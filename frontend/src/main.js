@@ -8,7 +8,9 @@ import {
   bytesToBase64,
   closeModal,
   downloadBlob,
+  fillFontSelect,
   helpersFor,
+  injectFontFaces,
   openModal,
   showToast,
 } from "./services/index.js";
@@ -48,12 +50,13 @@ miniPlayer.install();
 installChrome(shell, { setWindowAlwaysOnTop: BackendApi.setWindowAlwaysOnTop, showToast });
 
 // Under test automation only, a read-only look at the shell, so that end-to-end tests can check
-// what the page did without any view.
+// what the page did without any view, and the font services that the office views use.
 if (navigator.webdriver) {
   window.__VONE_SHELL__ = Object.freeze({
     currentApp: () => shell.currentApp,
     builtViews: () => shell.builtViews,
     state: () => JSON.parse(JSON.stringify(shell.state)),
+    fonts: Object.freeze({ fillFontSelect, injectFontFaces }),
   });
 }
 

@@ -3,6 +3,7 @@ import { BackendApi } from "./backend.js";
 import { hasBridge, invoke, rejectionText } from "./bridge.js";
 import { Downloader, browserDownload } from "./download.js";
 import { base64ToBytes, base64ToText, blobToBase64, bytesToBase64, escapeHtml, sizeLabel } from "./format.js";
+import { FontLoader } from "./fonts.js";
 import { bindDropzone, makeHelpers } from "./helpers.js";
 import { closeModal, openModal } from "./modal.js";
 import { sanitizeHtml } from "./sanitize.js";
@@ -15,6 +16,22 @@ const downloader = new Downloader({
   showToast,
   browserDownload,
 });
+
+// Fonts named by documents: one loader, one style element and one set of keys for the page.
+const fonts = new FontLoader({ backend: BackendApi, document });
+/** @param {unknown} faces */
+const injectFontFaces = (faces) => fonts.injectFontFaces(faces);
+const preloadCachedFonts = () => fonts.preloadCachedFonts();
+/**
+ * @param {unknown} names
+ * @param {(text: string) => void} [toast]
+ * @param {import("./fonts.js").InstallOptions} [options]
+ */
+const autoInstallFonts = (names, toast, options) => fonts.autoInstallFonts(names, toast, options);
+/** @param {HTMLSelectElement} select @param {(family: string) => void} [onReady] */
+const fillFontSelect = (select, onReady) => fonts.fillFontSelect(select, onReady);
+/** @param {() => unknown} settings */
+const useFontSettings = (settings) => fonts.useSettings(settings);
 
 /**
  * Saves a Blob to a file the user chooses; true when it was written.
@@ -32,6 +49,7 @@ function helpersFor(root) {
 
 export {
   BackendApi,
+  autoInstallFonts,
   base64ToBytes,
   base64ToText,
   bindDropzone,
@@ -40,12 +58,16 @@ export {
   closeModal,
   downloadBlob,
   escapeHtml,
+  fillFontSelect,
   hasBridge,
   helpersFor,
+  injectFontFaces,
   invoke,
   openModal,
+  preloadCachedFonts,
   rejectionText,
   sanitizeHtml,
   showToast,
   sizeLabel,
+  useFontSettings,
 };

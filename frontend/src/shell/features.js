@@ -1,4 +1,5 @@
 import { createShellFeatures } from "../prefs/index.js";
+import { preloadCachedFonts, useFontSettings } from "../services/index.js";
 import { VIEWS } from "../views/index.js";
 
 // Shell features that other parts of the front end add (interface language and themes, context
@@ -22,7 +23,20 @@ import { VIEWS } from "../views/index.js";
  *   start-up step 8: focus timer and command palette
  */
 
+/**
+ * Fonts named by documents: the automatic installs read the page's settings, and the faces of the
+ * font cache are loaded once the first frame is drawn, so that start-up never waits for them.
+ * @type {ShellFeature}
+ */
+const fontsFeature = {
+  name: "fonts",
+  install: (shell) => {
+    useFontSettings(() => shell.state.settings);
+    requestAnimationFrame(() => setTimeout(() => preloadCachedFonts(), 0));
+  },
+};
+
 /** @type {ShellFeature[]} */
-const SHELL_FEATURES = [...createShellFeatures({ selectNote: (id) => VIEWS.notes?.selectNote?.(id) })];
+const SHELL_FEATURES = [...createShellFeatures({ selectNote: (id) => VIEWS.notes?.selectNote?.(id) }), fontsFeature];
 
 export { SHELL_FEATURES };

@@ -12,6 +12,7 @@ import {
   setTheme,
   themeOf,
 } from "../../prefs/index.js";
+import { autoInstallFonts } from "../../services/index.js";
 import { exportUserData, restoreUserData } from "./backup.js";
 import {
   REGISTERED_TOAST,
@@ -28,26 +29,17 @@ const CREDITS =
   "(traitement photo, calques, masques, courbes, niveaux, convolutions), FFmpeg (LGPL / GPL), pdf-lib et PDF.js, " +
   "DOMPurify, JSZip, Tesseract.js.";
 
-/**
- * @typedef {Object} SettingsOptions
- * @property {(names: string[], toast?: (text: string) => void) => Promise<unknown>} [autoInstallFonts]
- *   the page's font installer; without it each family is ensured through the back end only
- */
-
 // Each drawing is numbered per section, so that an older drawing still waiting for its reads
 // never replaces a newer one.
 const drawings = new WeakMap();
 
-/**
- * The settings view, for the shell's view table.
- * @param {SettingsOptions} [options]
- */
-function createSettingsView(options = {}) {
+/** The settings view, for the shell's view table. */
+function createSettingsView() {
   // The shell's guard sees only what a view throws at once: a failure later in the drawing is
   // logged here, and the view keeps what it showed.
   return Object.freeze({
     render: (section, ctx) => {
-      renderSettings(section, ctx, options).catch((error) => console.error("drawing settings:", error));
+      renderSettings(section, ctx).catch((error) => console.error("drawing settings:", error));
     },
   });
 }
@@ -55,9 +47,8 @@ function createSettingsView(options = {}) {
 /**
  * @param {HTMLElement} section
  * @param {import("../../shell/shell.js").ViewContext} ctx
- * @param {SettingsOptions} [options]
  */
-async function renderSettings(section, ctx, options = {}) {
+async function renderSettings(section, ctx) {
   const drawing = (drawings.get(section) ?? 0) + 1;
   drawings.set(section, drawing);
   const { backend } = ctx;
@@ -76,7 +67,7 @@ async function renderSettings(section, ctx, options = {}) {
   }
   if (drawings.get(section) !== drawing) return;
   const root = layout(ctx, { version: String(info?.version ?? ""), extensions, catalog });
-  wireActions(root, ctx, catalog, options);
+  wireActions(root, ctx, catalog);
   section.replaceChildren(root);
 }
 
@@ -180,9 +171,8 @@ function layout(ctx, { version, extensions, catalog }) {
  * @param {HTMLElement} root
  * @param {import("../../shell/shell.js").ViewContext} ctx
  * @param {unknown} catalog
- * @param {SettingsOptions} options
  */
-function wireActions(root, ctx, catalog, options) {
+function wireActions(root, ctx, catalog) {
   const { backend, state, showToast } = ctx;
   const settings = state.settings;
   const saveSettings = () => backend.storeSet("settings", settings).catch(() => {});
@@ -223,7 +213,7 @@ function wireActions(root, ctx, catalog, options) {
     settings.autoDownloadFonts = event.target.checked;
     saveSettings();
   });
-  onClick("sDlAllFonts", () => downloadFontPack(ctx, catalog, options));
+  onClick("sDlAllFonts", () => downloadFontPack(ctx, catalog));
 
   byId("sLangSel")?.addEventListener("change", (event) => {
     const code = event.target.value;
@@ -252,26 +242,21 @@ function wireActions(root, ctx, catalog, options) {
   });
 }
 
-/** Downloads every family of the catalogue, one at a time, then draws the view again. */
-async function downloadFontPack(ctx, catalog, options) {
+/**
+ * Downloads every family of the catalogue, one at a time, then draws the view again. The user
+ * asked for the pack, so it comes even when automatic downloads are switched off; each family is
+ * also made usable by the page at once. A family that cannot be had is skipped.
+ */
+async function downloadFontPack(ctx, catalog) {
   const entries = catalogEntries(catalog);
   const total = entries.length;
-  const install =
-    options.autoInstallFonts ??
-    (async (names) => {
-      for (const name of names) await ctx.backend.fontsEnsure(name);
-    });
   const say = (text) => {
     const line = document.getElementById("sFontMsg");
     if (line) line.textContent = text;
   };
   for (const [i, entry] of entries.entries()) {
     say(fontProgressMessage(i + 1, total, String(entry.name)));
-    try {
-      await install([String(entry.name)]);
-    } catch {
-      // A family that cannot be had is skipped; the others still come.
-    }
+    await autoInstallFonts([String(entry.name)], undefined, { userAsked: true });
   }
   say(`✅ Toutes les ${total} polices libres sont installées hors-ligne !`);
   ctx.showToast("Pack complet des polices libres téléchargé !");
