@@ -1,0 +1,65 @@
+#include "photo_file.h"
+
+#include "core/sys.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vone::photo {
+
+Result<OpenedFile> open_regular_file(std::string const& path)
+{
+    // The system reads a path up to its first NUL: a longer text must not name a shorter path.
+    if (path.find('\0') != std::string::npos)
+        return sys::os_error(ENOENT);
+    auto fd = VONE_TRY(sys::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OpenedFile file;
+    if (::fstat(fd.get(), &file.info) != 0)
+        return sys::os_error(errno);
+    if (S_ISDIR(file.info.st_mode))
+        return sys::os_error(EISDIR);
+    if (!S_ISREG(file.info.st_mode))
+        return sys::os_error(EINVAL);
+    file.fd = std::move(fd);
+    return file;
+}
+
+Result<std::string> read_up_to(int fd, std::size_t max_bytes)
+{
+    std::string out(max_bytes, '\0');
+    std::size_t filled = 0;
+    while (filled < max_bytes) {
+        ssize_t const got = ::read(fd, out.data() + filled, max_bytes - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return sys::os_error(errno);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    out.resize(filled);
+    return out;
+}
+
+Result<std::string> read_exactly(int fd, std::size_t count)
+{
+    auto bytes = VONE_TRY(read_up_to(fd, count));
+    if (bytes.size() != count)
+        return Error { "failed to fill whole buffer" };
+    return bytes;
+}
+
+Result<std::string> read_regular_file(std::string const& path, std::size_t max_bytes)
+{
+    auto file = VONE_TRY(open_regular_file(path));
+    // One byte more than allowed tells a file that grew past the bound from one that fits exactly.
+    auto bytes = VONE_TRY(read_up_to(file.fd.get(), max_bytes + 1));
+    if (bytes.size() > max_bytes)
+        return sys::os_error(EFBIG);
+    return bytes;
+}
+
+} // namespace vone::photo

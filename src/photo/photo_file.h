@@ -1,0 +1,32 @@
+// Opening and reading the files users point the photo engine at, which may be anything: every read is
+// of a regular file and of a bounded length, so a named pipe or a device never blocks or floods a worker.
+#pragma once
+
+#include "core/result.h"
+#include "core/unique_fd.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/stat.h>
+
+namespace vone::photo {
+
+struct OpenedFile {
+    UniqueFd fd;
+    struct stat info { };
+};
+
+// Opens a regular file for reading without blocking; a path holding NUL, a folder, a pipe or a device
+// fails with the system's error text (a NUL byte reads as "No such file or directory").
+Result<OpenedFile> open_regular_file(std::string const& path);
+
+// Up to max_bytes from the descriptor's position, fewer at the end of the file.
+Result<std::string> read_up_to(int fd, std::size_t max_bytes);
+
+// Exactly count bytes, or an error when the file ends first.
+Result<std::string> read_exactly(int fd, std::size_t count);
+
+// The whole regular file when it holds at most max_bytes; a longer file fails with "File too large".
+Result<std::string> read_regular_file(std::string const& path, std::size_t max_bytes);
+
+} // namespace vone::photo
