@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(
   g++ cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libssl-dev zlib1g-dev libbrotli-dev libgtest-dev libgmock-dev libgmime-3.0-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libicu-dev libtbb-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libicu-dev libtbb-dev libzip-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev
 )
 # What the running program needs beyond its libraries: the views' texts carry emoji.
@@ -20,6 +20,7 @@ test_packages=(
   python3-icalendar python3-vobject
   ffmpeg
   fonts-crosextra-carlito
+  python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang
 )
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")

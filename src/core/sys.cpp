@@ -3,19 +3,26 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <cstdio>
 #include <random>
 #include <unistd.h>
 
 namespace vone::sys {
 
-std::string error_to_string(int errnum)
+std::string describe_errno(int errnum)
 {
-    char buffer[256];
-    // The GNU strerror_r returns the message, which may or may not live in buffer.
-    char const* message = strerror_r(errnum, buffer, sizeof buffer);
-    return std::string(message) + " (os error " + std::to_string(errnum) + ")";
+    // GTK sets the user's locale, under which strerror speaks French; the system's texts that the
+    // pages show stay the system's own English words, as in every other reply.
+    static locale_t const c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!c_locale) {
+        char buffer[256];
+        return strerror_r(errnum, buffer, sizeof buffer);
+    }
+    return ::strerror_l(errnum, c_locale);
 }
+
+std::string error_to_string(int errnum) { return describe_errno(errnum) + " (os error " + std::to_string(errnum) + ")"; }
 
 Error os_error(int errnum) { return Error { error_to_string(errnum), errnum }; }
 

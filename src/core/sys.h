@@ -13,6 +13,8 @@
 
 namespace vone::sys {
 
+// The system's description of an errno value in the "C" locale: "No such file or directory".
+std::string describe_errno(int errnum);
 // "No such file or directory (os error 2)".
 std::string error_to_string(int errnum);
 Error os_error(int errnum);

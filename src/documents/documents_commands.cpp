@@ -3,6 +3,7 @@
 #include "calc_engine.h"
 #include "font_catalog.h"
 #include "font_commands.h"
+#include "office_commands.h"
 
 namespace vone::docs {
 
@@ -27,6 +28,7 @@ void bind_documents_commands(core::CommandBindings& bindings)
     bindings.bind("fonts_list_catalog", fonts_list_catalog);
     bindings.bind("fonts_load_cached", fonts_load_cached);
     bind_font_commands(bindings);
+    bind_office_commands(bindings);
 }
 
 } // namespace vone::docs

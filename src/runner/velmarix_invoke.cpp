@@ -6,6 +6,7 @@
 #include "main_loop.h"
 #include "reply_line.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -73,6 +74,9 @@ vone::core::Reply call_once(vone::core::Dispatcher& dispatcher, vone::runner::Ma
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // The program runs under the user's locale, which its toolkit sets; commands must behave the same
+    // here, so the runner takes it too.
+    std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usage();
