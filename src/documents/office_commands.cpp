@@ -5,6 +5,8 @@
 #include "office_paths.h"
 #include "office_records.h"
 #include "ooxml_texts.h"
+#include "xlsx_reader.h"
+#include "xlsx_writer.h"
 
 #include "core/recents.h"
 #include "core/sys.h"
@@ -58,12 +60,21 @@ CommandResult engine_write_docx(Invocation& args)
     return write_command<DocxBlock>(args, "blocks", texts::DOCX_RECENTS_NAME, decode_docx_block, write_docx);
 }
 
+CommandResult engine_read_xlsx(Invocation& args) { return read_command(args, texts::XLSX_RECENTS_NAME, read_xlsx); }
+
+CommandResult engine_write_xlsx(Invocation& args)
+{
+    return write_command<SheetData>(args, "sheets", texts::XLSX_RECENTS_NAME, decode_sheet_data, write_xlsx);
+}
+
 } // namespace
 
 void bind_office_commands(core::CommandBindings& bindings)
 {
     bindings.bind("engine_read_docx", engine_read_docx);
     bindings.bind("engine_write_docx", engine_write_docx);
+    bindings.bind("engine_read_xlsx", engine_read_xlsx);
+    bindings.bind("engine_write_xlsx", engine_write_xlsx);
 }
 
 } // namespace vone::docs

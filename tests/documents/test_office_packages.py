@@ -138,3 +138,65 @@ def test_read_of_missing_file_still_enters_recents(home):
     assert reply == {"ok": False, "error": "Ouverture .docx impossible : No such file or directory (os error 2)"}
     head = recents(home)[0]
     assert (head["path"], head["name"], head["size"]) == (str(missing) + "/", "notes.docx", 0)
+
+
+def test_xlsx_written_is_read_by_openpyxl(home):
+    path = home / "budget.xlsx"
+    sheets = [
+        {"name": "Recettes & dépenses", "cells": {"A1": "Libellé", "B1": "1,5", "b2": "=SUM(B1:B1)*2", "A2": "l'été <3",
+                                                 "C3": "nan", "a+4": "4", "A0": "zéro", "A01": "x", "A1 ": "bad"}},
+        ["Vide", {}],
+    ]
+    reply = invoke(home, "engine_write_xlsx", {"filePath": str(path), "sheets": sheets})
+    assert reply["ok"], reply
+    assert reply["value"] == path.stat().st_size
+    parts = check_archive(path, ["xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "[Content_Types].xml",
+                                 "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels"])
+    assert len(parts["_rels/.rels"]) == 300
+    assert b'</sheets><calcPr fullCalcOnLoad="1"/></workbook>' in parts["xl/workbook.xml"]
+
+    book = openpyxl.load_workbook(str(path))
+    assert book.sheetnames == ["Recettes & dépenses", "Vide"]
+    sheet = book["Recettes & dépenses"]
+    values = {c.coordinate: c.value for row in sheet.iter_rows() for c in row if c.value is not None}
+    assert values == {"A1": "Libellé", "B1": 1.5, "A2": "l'été <3", "B2": "=SUM(B1:B1)*2", "C3": "nan", "A4": 4}
+    assert book["Vide"].max_row == 1 and book["Vide"]["A1"].value is None
+
+    read = invoke(home, "engine_read_xlsx", {"filePath": str(path)})["value"]
+    assert list(read) == ["title", "sheets", "total_cells", "elapsed_ms"]
+    assert read["title"] == "budget"
+    assert [list(s) for s in read["sheets"]] == [["name", "cells"], ["name", "cells"]]
+    assert read["sheets"][0]["cells"] == {"A1": "Libellé", "B1": "1.5", "A2": "l'été <3", "B2": "=SUM(B1:B1)*2", "C3": "nan",
+                                          "A4": "4"}
+    assert read["total_cells"] == 6
+
+
+def test_xlsx_made_by_openpyxl_reads_back(home):
+    path = home / "openpyxl.xlsx"
+    book = openpyxl.Workbook()
+    first = book.active
+    first.title = "Un"
+    first["A1"] = "texte"
+    first["A2"] = 2.5
+    first["A3"] = "=A2*2"
+    first["B1"] = True
+    for name in ["Deux", "Trois", "Quatre", "Cinq", "Six", "Sept", "Huit", "Neuf", "Dix", "Onze"]:
+        book.create_sheet(name)["A1"] = name
+    book.save(str(path))
+    read = invoke(home, "engine_read_xlsx", {"filePath": str(path)})["value"]
+    assert [s["name"] for s in read["sheets"]] == ["Un", "Deux", "Trois", "Quatre", "Cinq", "Six", "Sept", "Huit",
+                                                  "Neuf", "Dix", "Onze"]
+    assert read["sheets"][0]["cells"] == {"A1": "texte", "A2": "2.5", "A3": "=A2*2", "B1": "1"}
+    assert read["sheets"][10]["cells"] == {"A1": "Onze"}
+
+
+def test_xlsx_empty_list_and_rejections(home):
+    path = home / "vide.xlsx"
+    assert invoke(home, "engine_write_xlsx", {"filePath": str(path), "sheets": []})["ok"]
+    book = openpyxl.load_workbook(str(path))
+    assert book.sheetnames == ["Feuille 1"]
+    for sheet, reason in [({"name": "a", "cells": {"A1": 5}}, "invalid type: integer `5`, expected a string"),
+                          (["a"], "invalid length 1, expected struct SheetData with 2 elements")]:
+        reply = invoke(home, "engine_write_xlsx", {"filePath": str(home / "r.xlsx"), "sheets": [sheet]})
+        assert reply == {"ok": False, "error": f"invalid args `sheets` for command `engine_write_xlsx`: {reason}"}
+    assert [r["name"] for r in recents(home)] == ["vide.xlsx"]
