@@ -96,6 +96,8 @@ Result<Image> decode_tiff(std::string_view bytes)
     std::uint16_t* extra_kinds = nullptr;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds);
     bool const has_alpha = extra_count > 0;
+    // The RGBA reader premultiplies unassociated alpha; it is divided out again below.
+    bool const unassociated = has_alpha && extra_kinds && extra_kinds[0] == EXTRASAMPLE_UNASSALPHA;
     // The raster and the picture are both alive at the end.
     auto budget = reserve_decoded_bytes(std::uint64_t(width) * height * (4 + (has_alpha ? 4 : 3)));
     std::vector<std::uint32_t> raster(std::size_t(width) * height);
@@ -109,8 +111,14 @@ Result<Image> decode_tiff(std::string_view bytes)
         o[0] = static_cast<std::uint8_t>(TIFFGetR(p));
         o[1] = static_cast<std::uint8_t>(TIFFGetG(p));
         o[2] = static_cast<std::uint8_t>(TIFFGetB(p));
-        if (has_alpha)
-            o[3] = static_cast<std::uint8_t>(TIFFGetA(p));
+        if (has_alpha) {
+            std::uint32_t const a = TIFFGetA(p);
+            o[3] = static_cast<std::uint8_t>(a);
+            if (unassociated && a > 0 && a < 255) {
+                for (int c = 0; c < 3; ++c)
+                    o[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (o[c] * 255u + a / 2) / a));
+            }
+        }
     }
     return image;
 }
