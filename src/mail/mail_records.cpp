@@ -166,6 +166,22 @@ void to_json(core::OrderedJson& j, MailMessageDto const& m)
     j["attachments"] = m.attachments;
 }
 
+void to_json(core::OrderedJson& j, MailFolderDto const& f)
+{
+    j = core::OrderedJson::object();
+    j["path"] = f.path;
+    j["name"] = f.name;
+    j["specialUse"] = f.special_use;
+}
+
+void to_json(core::OrderedJson& j, MailFolderStatus const& s)
+{
+    j = core::OrderedJson::object();
+    j["messages"] = s.messages;
+    j["unseen"] = s.unseen;
+    j["uidnext"] = s.uidnext;
+}
+
 Json stored_account_to_store_json(MailAccountStored const& account)
 {
     core::OrderedJson ordered = account;

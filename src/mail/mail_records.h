@@ -87,11 +87,27 @@ struct MailMessageDto {
     std::vector<MailAttachmentDto> attachments;
 };
 
+// One folder of a folder listing.
+struct MailFolderDto {
+    std::string path;        // the server's name, unquoted, still in modified UTF-7
+    std::string name;        // the label shown
+    std::string special_use; // "\Inbox", "\Drafts", "\Sent", "\Junk", "\Archive", "\Trash" or empty
+};
+
+// The counts of one folder; 0 for a count the server did not give.
+struct MailFolderStatus {
+    std::uint32_t messages = 0;
+    std::uint32_t unseen = 0;
+    std::uint32_t uidnext = 0;
+};
+
 // Replies: keys in the records' declared order.
 void to_json(core::OrderedJson& j, MailAccountStored const& account);
 void to_json(core::OrderedJson& j, MailProviderPreset const& preset);
 void to_json(core::OrderedJson& j, MailAttachmentDto const& attachment);
 void to_json(core::OrderedJson& j, MailMessageDto const& message);
+void to_json(core::OrderedJson& j, MailFolderDto const& folder);
+void to_json(core::OrderedJson& j, MailFolderStatus const& status);
 
 // The generic form written to the store, whose objects sort their keys.
 core::Json stored_account_to_store_json(MailAccountStored const& account);

@@ -13,6 +13,7 @@ Keys are P-256 and certificates are valid from one day before to one day after n
 """
 
 import datetime
+import ipaddress
 import sys
 from pathlib import Path
 
@@ -53,8 +54,10 @@ def make_authority(common_name):
     return key, _validity(builder).sign(key, hashes.SHA256())
 
 
-def make_server(authority_key, authority_cert, dns_name):
+def make_server(authority_key, authority_cert, dns_name, ip_addresses=()):
+    """A server certificate for dns_name, and for the given IP addresses as IP names."""
     key = ec.generate_private_key(ec.SECP256R1())
+    names = [x509.DNSName(dns_name)] + [x509.IPAddress(ipaddress.ip_address(ip)) for ip in ip_addresses]
     builder = (
         x509.CertificateBuilder()
         .subject_name(_name(dns_name))
@@ -62,7 +65,7 @@ def make_server(authority_key, authority_cert, dns_name):
         .public_key(key.public_key())
         .serial_number(x509.random_serial_number())
         .add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
-        .add_extension(x509.SubjectAlternativeName([x509.DNSName(dns_name)]), critical=False)
+        .add_extension(x509.SubjectAlternativeName(names), critical=False)
         .add_extension(x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]), critical=False)
         .add_extension(
             x509.AuthorityKeyIdentifier.from_issuer_public_key(authority_key.public_key()), critical=False
