@@ -5,6 +5,8 @@
 #include "office_paths.h"
 #include "office_records.h"
 #include "ooxml_texts.h"
+#include "pptx_reader.h"
+#include "pptx_writer.h"
 #include "xlsx_reader.h"
 #include "xlsx_writer.h"
 
@@ -67,6 +69,13 @@ CommandResult engine_write_xlsx(Invocation& args)
     return write_command<SheetData>(args, "sheets", texts::XLSX_RECENTS_NAME, decode_sheet_data, write_xlsx);
 }
 
+CommandResult engine_read_pptx(Invocation& args) { return read_command(args, texts::PPTX_RECENTS_NAME, read_pptx); }
+
+CommandResult engine_write_pptx(Invocation& args)
+{
+    return write_command<PptxSlideData>(args, "slides", texts::PPTX_RECENTS_NAME, decode_pptx_slide_data, write_pptx);
+}
+
 } // namespace
 
 void bind_office_commands(core::CommandBindings& bindings)
@@ -75,6 +84,8 @@ void bind_office_commands(core::CommandBindings& bindings)
     bindings.bind("engine_write_docx", engine_write_docx);
     bindings.bind("engine_read_xlsx", engine_read_xlsx);
     bindings.bind("engine_write_xlsx", engine_write_xlsx);
+    bindings.bind("engine_read_pptx", engine_read_pptx);
+    bindings.bind("engine_write_pptx", engine_write_pptx);
 }
 
 } // namespace vone::docs

@@ -200,3 +200,53 @@ def test_xlsx_empty_list_and_rejections(home):
         reply = invoke(home, "engine_write_xlsx", {"filePath": str(home / "r.xlsx"), "sheets": [sheet]})
         assert reply == {"ok": False, "error": f"invalid args `sheets` for command `engine_write_xlsx`: {reason}"}
     assert [r["name"] for r in recents(home)] == ["vide.xlsx"]
+
+
+def test_pptx_written_and_read(home):
+    path = home / "expose.pptx"
+    slides = [{"title": "Bonjour & l'équipe", "body": "un\r\ndeux\n\ntrois\n"}] + [[f"Titre {i}", ""] for i in range(2, 11)]
+    reply = invoke(home, "engine_write_pptx", {"filePath": str(path), "slides": slides})
+    assert reply["ok"], reply
+    names = [f"ppt/slides/slide{i}.xml" for i in range(1, 11)]
+    parts = check_archive(path, names + ["[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml",
+                                         "ppt/_rels/presentation.xml.rels"])
+    assert len(parts["_rels/.rels"]) == 305
+    presentation = parts["ppt/presentation.xml"].decode()
+    assert '<p:sldId id="256" r:id="rId1"/>' in presentation and '<p:sldId id="265" r:id="rId10"/>' in presentation
+    assert "<a:t>Bonjour &amp; l'équipe</a:t>" in parts["ppt/slides/slide1.xml"].decode()
+
+    read = invoke(home, "engine_read_pptx", {"filePath": str(path)})["value"]
+    assert list(read) == ["title", "slides", "fonts", "elapsed_ms"]
+    assert read["slides"][0] == {"title": "Bonjour & l'équipe", "body": "un\ndeux\ntrois"}
+    assert [s["title"] for s in read["slides"]][1:] == [f"Titre {i}" for i in range(2, 11)]
+
+    empty = home / "vide.pptx"
+    assert invoke(home, "engine_write_pptx", {"filePath": str(empty), "slides": []})["ok"]
+    with zipfile.ZipFile(empty) as archive:
+        assert "<a:p/>" in archive.read("ppt/slides/slide1.xml").decode()
+    assert invoke(home, "engine_read_pptx", {"filePath": str(empty)})["value"]["slides"] == [
+        {"title": "Nouvelle présentation", "body": ""}]
+
+
+SOFFICE = shutil.which("soffice")
+
+
+@pytest.mark.skipif(not SOFFICE, reason="LibreOffice is not installed")
+def test_libreoffice_renders_our_packages(home):
+    docx_path = home / "lettre.docx"
+    pptx_path = home / "expose.pptx"
+    assert invoke(home, "engine_write_docx", {"filePath": str(docx_path), "blocks": [["h1", "Titre"], ["p", "Texte"]]})["ok"]
+    assert invoke(home, "engine_write_pptx", {"filePath": str(pptx_path), "slides": [["Titre", "Corps"]]})["ok"]
+    profile = home / "lo-profile"
+    for source in (docx_path, pptx_path):
+        subprocess.run([SOFFICE, f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pdf",
+                        "--outdir", str(home), str(source)], check=True, capture_output=True, timeout=180)
+    sizes = {}
+    for name in ("lettre.pdf", "expose.pdf"):
+        info = subprocess.run(["pdfinfo", str(home / name)], capture_output=True, text=True, check=True).stdout
+        sizes[name] = next(line.split(":", 1)[1].split("pts")[0].strip() for line in info.splitlines()
+                           if line.startswith("Page size"))
+    width, height = (float(v) for v in sizes["lettre.pdf"].split(" x "))
+    assert (round(width), round(height)) == (595, 842)  # A4
+    width, height = (float(v) for v in sizes["expose.pdf"].split(" x "))
+    assert (round(width), round(height)) == (960, 540)
