@@ -1,7 +1,9 @@
 #include "mail_records.h"
 
+#include "core/fill.h"
 #include "core/store.h"
 
+#include <optional>
 #include <set>
 
 namespace vone::mail {
@@ -188,8 +190,23 @@ Json stored_account_to_store_json(MailAccountStored const& account)
     return Json::parse(ordered.dump());
 }
 
+namespace {
+
+// An account given as an array of more values than it has fields names what it wanted in the
+// account records' own words.
+std::optional<Error> account_array_too_long(Json const& value, std::size_t fields)
+{
+    if (value.is_array() && value.size() > fields)
+        return Error { vone::fill("invalid length {}, expected fewer elements in array", value.size()) };
+    return std::nullopt;
+}
+
+} // namespace
+
 Result<MailAccountStored> decode_mail_account_stored(Json const& value)
 {
+    if (auto error = account_array_too_long(value, 16))
+        return *error;
     RecordReader const reader(value, "MailAccountStored",
         { "id", "name", "email", "provider", "authType", "imapHost", "imapPort", "imapSecure", "smtpHost", "smtpPort",
             "smtpSecure", "signature", "signatureHtml", "replyTo", "password_enc", "created_at" });
@@ -217,6 +234,8 @@ Result<MailAccountStored> decode_mail_account_stored(Json const& value)
 
 Result<MailAccountInput> decode_mail_account_input(Json const& value)
 {
+    if (auto error = account_array_too_long(value, 15))
+        return *error;
     RecordReader const reader(value, "MailAccountInput",
         { "id", "name", "email", "provider", "authType", "imapHost", "imapPort", "imapSecure", "smtpHost", "smtpPort",
             "smtpSecure", "signature", "signatureHtml", "replyTo", "password" });

@@ -169,6 +169,44 @@ TEST_F(ScriptedImap, ConnectionRefusedNamesHostAndPort)
               "serveur.");
 }
 
+TEST_F(ScriptedImap, ConnectGivesUpAfterItsTimeOut)
+{
+    // A listener whose queue is full and that never accepts: further connections are left waiting.
+    UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<UniqueFd> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        (void)::connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    m_host = "127.0.0.1";
+    m_port = ntohs(address.sin_port);
+    auto waiting = settings();
+    waiting.timeouts.connect = 300ms;
+    EXPECT_EQ(outcome(imap_connect(waiting)),
+        "Connexion au serveur 127.0.0.1:" + std::to_string(m_port)
+            + " impossible (Connection timed out (os error 110)). Vérifiez votre connexion Internet ou l’adresse du "
+              "serveur.");
+}
+
+TEST_F(ScriptedImap, AddressesAreCheckedAgainstIpNames)
+{
+    // The authority is trusted, but the certificate names only localhost: 127.0.0.2 must not pass.
+    ::setenv("SSL_CERT_FILE", (s_root / "pki" / "ca.pem").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(serve({ send("* OK hi\r\n") }, { .host = "127.0.0.2", .tls = true }));
+    auto secure = settings();
+    secure.secure = true;
+    auto const refused = outcome(imap_connect(secure));
+    ::setenv("SSL_CERT_FILE", (s_root / "no-certs" / "none.pem").c_str(), 1);
+    EXPECT_EQ(refused, "Connexion sécurisée impossible avec 127.0.0.2 : certificate verify failed (IP address mismatch)");
+}
+
 TEST_F(ScriptedImap, LoopbackWithoutStarttlsLogsInPlainWithEscapedPassword)
 {
     ASSERT_NO_FATAL_FAILURE(serve(plain_login("IMAP4rev1 UIDPLUS") + std::vector<Json> { recv(),
