@@ -9,9 +9,12 @@ build_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libicu-dev libtbb-dev libzip-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev
 )
-# What the running program needs beyond its libraries: the views' texts carry emoji.
+# What the running program needs beyond its libraries: the views' texts carry emoji (in colour,
+# and the few symbols the colour font lacks, such as the new-window sign), and the players decode
+# audio and video through GStreamer's good and libav plugins.
 runtime_packages=(
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji fonts-symbola
+  gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 test_packages=(
   openssl xvfb xauth webkit2gtk-driver

@@ -59,21 +59,25 @@ function menuEntriesFor(target, ctx) {
   return entries;
 }
 
-// The room the menu is given: its width, and the height of each entry plus the menu's padding.
+// The least room the menu is given: its width, and the height of each entry plus the menu's
+// padding. A menu drawn larger (longer labels, larger text) is placed by its drawn size.
 const MENU_WIDTH = 230;
 const ENTRY_HEIGHT = 36;
 const MENU_PADDING = 16;
 const EDGE_MARGIN = 6;
 
 /**
- * The menu's top-left corner: at the pointer, moved left and up so that the menu fits in the
- * window, but never closer than 6 px to the window's top or left edge.
- * @param {{x: number, y: number, entryCount: number, viewportWidth: number, viewportHeight: number}} at
+ * The menu's top-left corner: at the pointer, moved left and up so that the whole menu fits in
+ * the window, but never closer than 6 px to the window's top or left edge.
+ * @param {{x: number, y: number, entryCount: number, viewportWidth: number, viewportHeight: number,
+ *          width?: number, height?: number}} at   width and height: the menu as drawn, when known
  * @returns {{left: number, top: number}}
  */
-function placeMenu({ x, y, entryCount, viewportWidth, viewportHeight }) {
-  const left = Math.min(x, viewportWidth - MENU_WIDTH);
-  const top = Math.min(y, viewportHeight - (ENTRY_HEIGHT * entryCount + MENU_PADDING));
+function placeMenu({ x, y, entryCount, viewportWidth, viewportHeight, width = 0, height = 0 }) {
+  const menuWidth = Math.max(MENU_WIDTH, width);
+  const menuHeight = Math.max(ENTRY_HEIGHT * entryCount + MENU_PADDING, height);
+  const left = Math.min(x, viewportWidth - menuWidth);
+  const top = Math.min(y, viewportHeight - menuHeight);
   return { left: Math.max(EDGE_MARGIN, left), top: Math.max(EDGE_MARGIN, top) };
 }
 

@@ -20,6 +20,16 @@ test("placeMenu keeps the menu inside the window and off the top and left edges"
   for (const [name, x, y, entryCount, viewportWidth, viewportHeight, left, top] of cases) {
     assert.deepEqual(placeMenu({ x, y, entryCount, viewportWidth, viewportHeight }), { left, top }, name);
   }
+  // A menu drawn larger than its least room is placed by its drawn size: wider labels near the
+  // right edge, larger text near the bottom; a smaller drawing still gets the least room.
+  const drawn = [
+    ["wider than 230 at the right edge", 1279, 200, 2, 1280, 800, 300, 88, 980, 200],
+    ["taller than its entries at the bottom", 300, 799, 2, 1280, 800, 230, 120, 300, 680],
+    ["smaller than the least room", 1279, 799, 2, 1280, 800, 100, 20, 1050, 712],
+  ];
+  for (const [name, x, y, entryCount, viewportWidth, viewportHeight, width, height, left, top] of drawn) {
+    assert.deepEqual(placeMenu({ x, y, entryCount, viewportWidth, viewportHeight, width, height }), { left, top }, name);
+  }
 });
 
 test("the photo studio's canvas keeps its own menu", () => {

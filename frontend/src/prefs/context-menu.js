@@ -85,17 +85,25 @@ class ContextMenu {
         return item;
       }),
     );
+    // The menu is drawn first, out of sight at the corner, so that it is placed by its real size:
+    // its labels and the text size decide how large it is.
     const view = this.#document.defaultView;
+    menu.style.visibility = "hidden";
+    menu.style.left = "0px";
+    menu.style.top = "0px";
+    menu.hidden = false;
     const { left, top } = placeMenu({
       x: event.clientX,
       y: event.clientY,
       entryCount: entries.length,
       viewportWidth: view?.innerWidth ?? 0,
       viewportHeight: view?.innerHeight ?? 0,
+      width: menu.offsetWidth,
+      height: menu.offsetHeight,
     });
     menu.style.left = `${left}px`;
     menu.style.top = `${top}px`;
-    menu.hidden = false;
+    menu.style.visibility = "";
   }
 
   /**

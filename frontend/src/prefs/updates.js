@@ -6,6 +6,7 @@ import { escapeHtml } from "../services/format.js";
 /** The maker's web site: named while checking, opened by the settings' site button. */
 const MAKER_SITE_HOST = "www.velmarix.fr";
 const MAKER_SITE_URL = `https://${MAKER_SITE_HOST}/`;
+const UNREACHABLE_MESSAGE = "Serveur injoignable (vérifiez votre connexion Internet).";
 
 /**
  * The update record of `updater_check`, with the fields the page uses.
@@ -94,7 +95,7 @@ class UpdateFlow {
     }
     update.info = info;
     if (info.online === false) {
-      this.#say("Serveur injoignable (vérifiez votre connexion Internet).");
+      this.#say(UNREACHABLE_MESSAGE);
     } else if (info.updateAvailable === true) {
       this.#say(`✨ Version ${info.latestVersion} disponible !`);
       this.openDialog(info);
@@ -128,11 +129,13 @@ class UpdateFlow {
 }
 
 /**
- * The settings' message line after the last check: empty before any check.
+ * The settings' message line after the last check: empty before any check. A check that did not
+ * reach the server says so: it must never read as "up to date".
  * @param {UpdateInfo|null} info
  */
 function lastCheckMessage(info) {
   if (!info) return "";
+  if (info.online === false) return UNREACHABLE_MESSAGE;
   return info.updateAvailable === true ? `✨ Version ${info.latestVersion} disponible !` : "✓ Votre logiciel est à jour.";
 }
 

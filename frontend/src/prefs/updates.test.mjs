@@ -130,4 +130,8 @@ test("the settings' message after the last check", () => {
   assert.equal(lastCheckMessage(null), "");
   assert.equal(lastCheckMessage(INFO), "✨ Version 1.1.0 disponible !");
   assert.equal(lastCheckMessage({ ...INFO, updateAvailable: false }), "✓ Votre logiciel est à jour.");
+  // A check that never reached the server is not success, whatever else it says.
+  for (const updateAvailable of [false, true]) {
+    assert.equal(lastCheckMessage({ ...INFO, updateAvailable, online: false }), "Serveur injoignable (vérifiez votre connexion Internet).");
+  }
 });

@@ -22,6 +22,8 @@ function installChrome(shell, { setWindowAlwaysOnTop, showToast }) {
     shell.openNewWindow(/** @type {CustomEvent} */ (event).detail?.appId);
   });
 
+  keepTooltips();
+
   // The flag is per window and never stored: every window starts unpinned.
   let pinned = false;
   on("topPinWinBtn", (button) => {
@@ -31,6 +33,23 @@ function installChrome(shell, { setWindowAlwaysOnTop, showToast }) {
     button.title = pinned ? PIN_TOOLTIP_ON : PIN_TOOLTIP_OFF;
     showToast(pinned ? "Fenêtre épinglée au premier plan !" : "Fenêtre désépinglée.");
   });
+}
+
+/**
+ * In narrow windows the secondary top-bar buttons show their icon only: a button without a
+ * tooltip of its own shows its label as tooltip, kept in step when the language or the theme
+ * changes the label.
+ */
+function keepTooltips() {
+  for (const button of document.querySelectorAll(".vone-top-optional")) {
+    const label = button.querySelector(".vone-btn-label");
+    if (!label || button.hasAttribute("title")) continue;
+    const mirror = () => {
+      button.title = label.textContent?.trim() ?? "";
+    };
+    mirror();
+    new MutationObserver(mirror).observe(label, { childList: true, characterData: true, subtree: true });
+  }
 }
 
 function on(id, handler) {

@@ -141,13 +141,20 @@ class Shell {
     if (!isAppId(id)) return;
     this.#current = id;
     for (const button of document.querySelectorAll(".vone-nav-btn")) {
-      button.classList.toggle("active", button.getAttribute("data-app") === id);
+      const current = button.getAttribute("data-app") === id;
+      button.classList.toggle("active", current);
+      if (current) button.setAttribute("aria-current", "page");
+      else button.removeAttribute("aria-current");
     }
     for (const section of document.querySelectorAll(".vone-view")) {
       section.classList.toggle("active", section.id === `view-${id}`);
     }
+    // A long title is shortened with "…" by the style sheet; the tooltip keeps it whole.
     const title = document.getElementById("voneAppTitle");
-    if (title) title.textContent = this.appTitle(id) ?? "";
+    if (title) {
+      title.textContent = this.appTitle(id) ?? "";
+      title.title = title.textContent;
+    }
     this.#onSwitch();
     this.#buildOnce(id);
     this.#render(id);
