@@ -214,7 +214,8 @@ def test_right_to_left_keeps_french_texts_in_their_order(app):
     assert app.js("return document.querySelector('.vone-rail').getBoundingClientRect().left > innerWidth / 2")
     # A number and its unit keep their order on home ("6 %": the figure left of the sign).
     switch(app, "home")
-    app.wait_for("document.querySelector('#view-home .vh-row-value')", timeout=20)
+    app.wait_for("[...document.querySelectorAll('#view-home .vh-row-value')].some((v) => / %$/.test(v.textContent))",
+                 timeout=20)
     percent = app.js("""
         const value = [...document.querySelectorAll('#view-home .vh-row-value')].find((v) => / %$/.test(v.textContent));
         if (!value) return null;
@@ -222,6 +223,4 @@ def test_right_to_left_keeps_french_texts_in_their_order(app):
         const box = (i) => { const r = document.createRange(); r.setStart(text, i); r.setEnd(text, i + 1); return r.getBoundingClientRect(); };
         return [box(0).left, box(text.length - 1).left];
     """)
-    if percent is not None:
-        assert percent[0] < percent[1]
-    app.js("const s = 'fr'; window.__VONE_SHELL__ && document.querySelector('.vone-nav-btn[data-app=settings]').click()")
+    assert percent is not None and percent[0] < percent[1]
