@@ -77,10 +77,25 @@ const title = document.getElementById('voneAppTitle').getBoundingClientRect();
 const search = document.getElementById('topCmdBtn').getBoundingClientRect();
 return {
   outside: boxes.filter(([, r]) => !inside(r)).map(([id]) => id),
-  overlap: title.right > search.left,
+  overlap: title.left < search.right && search.left < title.right,
   wide: document.documentElement.scrollWidth > innerWidth || document.querySelector('.vone-main').scrollWidth > innerWidth,
 };
 """
+
+
+def top_bar_faults(app):
+    """Switches to each of the 18 apps; the apps whose top bar does not fit, with what is wrong."""
+    apps = app.js("return [...document.querySelectorAll('.vone-nav-btn[data-app]')].map((b) => b.dataset.app)")
+    assert len(apps) == 18
+    faults = {}
+    for app_id in apps:
+        switch(app, app_id)
+        boxes = app.js(TOP_BAR_BOXES)
+        if boxes["outside"] or boxes["overlap"] or boxes["wide"]:
+            faults[app_id] = boxes
+        # The active rail button says so to assistive technology, and only it.
+        assert app.js("return [...document.querySelectorAll('[aria-current=page]')].map((b) => b.dataset.app)") == [app_id]
+    return faults
 
 
 def set_theme(app, theme):
@@ -96,17 +111,7 @@ def set_theme(app, theme):
 def test_top_bar_stays_inside_the_window_for_every_app(app, width, height, theme):
     resize(app, width, height)
     set_theme(app, theme)
-    apps = app.js("return [...document.querySelectorAll('.vone-nav-btn[data-app]')].map((b) => b.dataset.app)")
-    assert len(apps) == 18
-    faults = {}
-    for app_id in apps:
-        switch(app, app_id)
-        boxes = app.js(TOP_BAR_BOXES)
-        if boxes["outside"] or boxes["overlap"] or boxes["wide"]:
-            faults[app_id] = boxes
-        # The active rail button says so to assistive technology, and only it.
-        assert app.js("return [...document.querySelectorAll('[aria-current=page]')].map((b) => b.dataset.app)") == [app_id]
-    assert faults == {}
+    assert top_bar_faults(app) == {}
     # The rail's subtitle (the third theme's is the longest) is not cut.
     assert app.js("const s = document.getElementById('voneBrandSub'); return s.scrollWidth <= s.clientWidth"
                   " && s.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(s).fontSize) * 1.45")
@@ -210,8 +215,9 @@ def test_right_to_left_keeps_french_texts_in_their_order(app):
         return [box(0).left, box(1).left];
     """)
     assert order[0] < order[1]
-    # The layout itself is mirrored: the rail is on the right.
+    # The layout itself is mirrored: the rail is on the right; the top bar still fits.
     assert app.js("return document.querySelector('.vone-rail').getBoundingClientRect().left > innerWidth / 2")
+    assert top_bar_faults(app) == {}
     # A number and its unit keep their order on home ("6 %": the figure left of the sign).
     switch(app, "home")
     app.wait_for("[...document.querySelectorAll('#view-home .vh-row-value')].some((v) => / %$/.test(v.textContent))",
