@@ -106,12 +106,26 @@ def set_theme(app, theme):
     app.wait_for(f"window.__VONE_SHELL__.state().settings.theme === {json.dumps(theme)}")
 
 
+CONTRAST = """
+const rgb = (text) => text.match(/[\\d.]+/g).slice(0, 3).map(Number);
+const luminance = (text) => {
+  const [r, g, b] = rgb(text).map((v) => v / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const fg = luminance(getComputedStyle(document.querySelector(arguments[0])).color);
+const bg = luminance(getComputedStyle(document.querySelector(arguments[1])).backgroundColor);
+return (Math.max(fg, bg) + 0.05) / (Math.min(fg, bg) + 0.05);
+"""
+
+
 @pytest.mark.parametrize("theme", ["girly", "dark", "light"])
 @pytest.mark.parametrize("width,height", SIZES)
 def test_top_bar_stays_inside_the_window_for_every_app(app, width, height, theme):
     resize(app, width, height)
     set_theme(app, theme)
     assert top_bar_faults(app) == {}
+    # Rail group headers are readable on the rail: a contrast of at least 4.5:1.
+    assert app.js(CONTRAST, ".vone-nav-group", ".vone-rail") >= 4.5
     # The rail's subtitle (the third theme's is the longest) is not cut.
     assert app.js("const s = document.getElementById('voneBrandSub'); return s.scrollWidth <= s.clientWidth"
                   " && s.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(s).fontSize) * 1.45")
