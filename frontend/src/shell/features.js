@@ -23,6 +23,9 @@ import { VIEWS } from "../views/index.js";
  *   start-up step 8: focus timer and command palette
  */
 
+// A window that is not shown draws no frame: the preload then starts after this delay.
+const PRELOAD_AT_LATEST_MS = 1000;
+
 /**
  * Fonts named by documents: the automatic installs read the page's settings, and the faces of the
  * font cache are loaded once the first frame is drawn, so that start-up never waits for them.
@@ -32,7 +35,14 @@ const fontsFeature = {
   name: "fonts",
   install: (shell) => {
     useFontSettings(() => shell.state.settings);
-    requestAnimationFrame(() => setTimeout(() => preloadCachedFonts(), 0));
+    let started = false;
+    const preload = () => {
+      if (started) return;
+      started = true;
+      preloadCachedFonts();
+    };
+    requestAnimationFrame(() => setTimeout(preload, 0));
+    setTimeout(preload, PRELOAD_AT_LATEST_MS);
   },
 };
 
