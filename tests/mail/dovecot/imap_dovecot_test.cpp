@@ -188,10 +188,19 @@ TEST_F(DovecotImap, LoginsAndRefusals)
     EXPECT_TRUE(refused.starts_with("Token Web OAuth2 refusé ou expiré par 127.0.0.1 (A0001 NO ")) << refused;
     EXPECT_TRUE(refused.ends_with("). Générez un nouveau token puis réessayez.")) << refused;
 
+    // Dovecot's own account of the sessions: the mechanism, TLS, and an orderly LOGOUT.
     auto const log = bench().log_text();
-    EXPECT_NE(log.find("Login: user=<" + ALICE + ">, method=PLAIN"), std::string::npos);
-    EXPECT_NE(log.find("Login: user=<" + OAUTH + ">, method=XOAUTH2"), std::string::npos);
-    EXPECT_NE(log.find("imap(" + OAUTH + ")"), std::string::npos);
+    auto line_with = [&](std::string const& part) {
+        auto const at = log.find(part);
+        if (at == std::string::npos)
+            return std::string();
+        return log.substr(at, log.find('\n', at) - at);
+    };
+    for (auto const& [user, method] : { std::pair { ALICE, "PLAIN" }, std::pair { OAUTH, "XOAUTH2" } }) {
+        auto const login = line_with("Login: user=<" + user + ">, method=" + method);
+        EXPECT_NE(login.find(", TLS"), std::string::npos) << login;
+        EXPECT_NE(line_with("imap(" + user + ")").find("Logged out"), std::string::npos) << user;
+    }
 }
 
 TEST_F(DovecotImap, FolderListThroughTheRunnerWithTags)
