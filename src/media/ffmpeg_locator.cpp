@@ -4,6 +4,7 @@
 #include "core/store.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
+#include "texts.h"
 
 #include <chrono>
 #include <climits>
@@ -70,6 +71,13 @@ std::optional<std::string> locate_ffmpeg()
     if (runs_from_search_path())
         return std::string("ffmpeg");
     return std::nullopt;
+}
+
+Result<std::string> require_ffmpeg()
+{
+    if (auto ffmpeg = locate_ffmpeg())
+        return std::move(*ffmpeg);
+    return Error { std::string(texts::FFMPEG_MISSING) };
 }
 
 } // namespace vone::media

@@ -1,6 +1,8 @@
 // Finds the ffmpeg program that every media job starts.
 #pragma once
 
+#include "core/result.h"
+
 #include <optional>
 #include <string>
 
@@ -12,5 +14,8 @@ namespace vone::media {
 // succeeds. Paths are returned as text, with bytes that are not UTF-8 replaced. Nothing when none is
 // found; it never fails.
 std::optional<std::string> locate_ffmpeg();
+
+// The ffmpeg a job starts, or the bare code "FFMPEG_MISSING" when there is none.
+Result<std::string> require_ffmpeg();
 
 } // namespace vone::media
