@@ -172,11 +172,9 @@ MediaProbeResult probe_media(std::string const& file_path)
     if (!ffmpeg)
         return { 0, "", "", recommended_mode(direct_extension, "", ""), false };
 
-    // The "file:" prefix makes ffmpeg read the path as a local file whatever it looks like, so a name
-    // such as "http://…" or "concat:…" cannot send it to the network or to other files.
     core::ChildOptions options;
     options.standard_output = core::Output::Discard;
-    auto const run = core::run_captured(*ffmpeg, { "-hide_banner", "-i", "file:" + file_path }, PROBE_TIMEOUT, options);
+    auto const run = core::run_captured(*ffmpeg, { "-hide_banner", "-i", file_path }, PROBE_TIMEOUT, options);
     // The exit status says nothing here: without an output file ffmpeg always ends with an error.
     auto const report = run ? parse_probe_report(core::to_lossy_utf8(run->standard_error)) : ProbeReport {};
     return {
