@@ -6,6 +6,7 @@
 #include "mail/mail_commands.h"
 #include "media/media_commands.h"
 #include "media/subtitle_commands.h"
+#include "media/video_commands.h"
 #include "photo/photo_commands.h"
 #include "tools/file_commands.h"
 #include "tools/file_tools_commands.h"
@@ -23,6 +24,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     mail::bind_mail_commands(bindings);
     media::bind_media_commands(bindings);
     media::bind_subtitle_commands(bindings);
+    media::bind_video_commands(bindings);
     photo::bind_photo_commands(bindings);
     tools::bind_tools_commands(bindings);
     tools::bind_file_tools_commands(bindings);

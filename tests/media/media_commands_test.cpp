@@ -24,7 +24,7 @@ TEST_F(MediaCommands, WithoutFfmpeg)
 {
     EXPECT_EQ(invoke("media_ffmpeg_status"), R"({"ok":true,"value":null})");
     EXPECT_EQ(invoke("media_install_ffmpeg"),
-        R"({"error":"Veuillez installer ffmpeg via votre gestionnaire de paquets (brew install ffmpeg / apt install ffmpeg).","ok":false})");
+        R"({"ok":false,"error":"Veuillez installer ffmpeg via votre gestionnaire de paquets (brew install ffmpeg / apt install ffmpeg)."})");
     EXPECT_EQ(invoke("media_probe", R"({"filePath":"/music/song.flac"})"),
         R"({"ok":true,"value":{"durationSec":0.0,"videoCodec":"","audioCodec":"","recommendedMode":"direct","ffmpegReady":false}})");
 }
