@@ -144,42 +144,54 @@ TEST_F(RealFfmpeg, AConversionDecodesCleanly)
     }
 }
 
-TEST_F(RealFfmpeg, ExportsToEveryFormatInsideTheTargetBox)
-{
-    auto const landscape = clip("landscape.webm", "320x240",
-        { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus" });
-    struct Case {
-        char const* format;
-        char const* output;
-        char const* kind;
-        char const* stream;
-    };
-    Case const cases[] = {
-        { "mp4", "out.mp4", "v", "h264,160,90" },
-        { "mp4_hevc", "out-hevc.mp4", "v", "hevc,160,90" },
-        { "webm", "out.webm", "v", "vp9,160,90" },
-        { "gif", "out.gif", "v", "gif,160,90" },
-        { "mp3", "out.mp3", "a", "mp3" },
-        { "wav", "out.wav", "a", "pcm_s16le" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.format);
-        auto const state = vone::media::run_video_export(export_request(landscape, c.format, c.output));
-        ASSERT_TRUE(state) << state.error().text;
-        EXPECT_TRUE(state->ok) << state->message;
-        EXPECT_EQ(state->message, "Exportation terminée et vérifiée !");
-        auto const output = (root() / c.output).string();
-        EXPECT_EQ(probe_stream(output, c.kind), c.stream);
-        if (std::string_view(c.kind) == "v" && std::string_view(c.format) != "gif") {
-            EXPECT_TRUE(is_black(corner(output))) << "the 4:3 picture is centred between bars";
+namespace {
+
+struct ExportCase {
+    char const* format;
+    char const* output;
+    char const* kind;   // "v" or "a": the stream that ffprobe describes
+    char const* stream; // as ffprobe describes it
+};
+
+class RealExport : public RealFfmpeg {
+protected:
+    std::string landscape()
+    {
+        return clip("landscape.webm", "320x240", { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus" });
+    }
+
+    void export_each(std::string const& source, std::vector<ExportCase> const& cases)
+    {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.format);
+            auto const state = vone::media::run_video_export(export_request(source, c.format, c.output));
+            ASSERT_TRUE(state) << state.error().text;
+            EXPECT_TRUE(state->ok) << state->message;
+            EXPECT_EQ(state->message, "Exportation terminée et vérifiée !");
+            auto const output = (root() / c.output).string();
+            EXPECT_EQ(probe_stream(output, c.kind), c.stream);
+            if (std::string_view(c.kind) == "v" && std::string_view(c.format) != "gif") {
+                EXPECT_TRUE(is_black(corner(output))) << "the picture is centred between bars";
+            }
         }
     }
-    auto const portrait = clip("portrait.mp4", "240x320");
-    auto const state = vone::media::run_video_export(export_request(portrait, "mp4", "portrait-out.mp4"));
-    ASSERT_TRUE(state && state->ok);
-    auto const output = (root() / "portrait-out.mp4").string();
-    EXPECT_EQ(probe_stream(output, "v"), "h264,160,90");
-    EXPECT_TRUE(is_black(corner(output)));
+};
+
+} // namespace
+
+TEST_F(RealExport, VideoFormatsFitTheTargetBox)
+{
+    export_each(landscape(),
+        { { "mp4", "out.mp4", "v", "h264,160,90" }, { "mp4_hevc", "out-hevc.mp4", "v", "hevc,160,90" },
+            { "webm", "out.webm", "v", "vp9,160,90" } });
+    export_each(clip("portrait.mp4", "240x320"), { { "mp4", "portrait-out.mp4", "v", "h264,160,90" } });
+}
+
+TEST_F(RealExport, GifAndSoundFormats)
+{
+    export_each(landscape(),
+        { { "gif", "out.gif", "v", "gif,160,90" }, { "mp3", "out.mp3", "a", "mp3" },
+            { "wav", "out.wav", "a", "pcm_s16le" } });
 }
 
 TEST_F(RealFfmpeg, AClipWithoutSoundHasNoUsableAudio)
