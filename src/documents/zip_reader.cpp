@@ -5,6 +5,7 @@
 #include "core/sys.h"
 #include "core/text_encoding.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <zip.h>
 
@@ -120,6 +121,11 @@ EntryText ZipReader::read_text(std::size_t index, std::uint64_t limit) const
         return out;
     }
     std::string bytes;
+    // The size the archive announces saves copies of a large part while it grows; it is only a hint.
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_impl->archive.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(st.size, limit + 1)));
     char buffer[65536];
     for (;;) {
         // One byte past the limit tells an entry of exactly the limit from a larger one.
