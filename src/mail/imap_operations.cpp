@@ -1,5 +1,6 @@
 #include "imap_operations.h"
 
+#include "ascii_text.h"
 #include "mail_accounts.h"
 #include "mail_folders.h"
 #include "texts.h"
@@ -85,15 +86,6 @@ std::vector<std::string_view> status_words(std::string_view text)
     }
     cut(text.size());
     return words;
-}
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "imap_reply.h"
 
+#include "ascii_text.h"
 #include "texts.h"
 
 #include "core/text_encoding.h"
@@ -10,17 +11,6 @@
 namespace vone::mail {
 
 namespace {
-
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string_view trim_ascii(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #include "imap_session.h"
 
+#include "ascii_text.h"
 #include "texts.h"
 #include "white_space.h"
 
@@ -12,26 +13,6 @@
 namespace vone::mail {
 
 namespace {
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The capability words of "[CAPABILITY …]" in a status line and of untagged CAPABILITY items.
 void collect_capabilities(ImapReply const& reply, std::set<std::string, std::less<>>& into)

@@ -1,5 +1,6 @@
 #include "mail_folders.h"
 
+#include "ascii_text.h"
 #include "mail_accounts.h"
 #include "white_space.h"
 
@@ -16,34 +17,12 @@ namespace {
 
 using GCharPtr = CHandle<gchar, g_free>;
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 std::string_view trim_leading_ascii(std::string_view text)
 {
     while (!text.empty() && is_ascii_space(text.front()))
         text.remove_prefix(1);
     return text;
 }
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The position of the double quote that closes a quoted string opening at text[0], a backslash
 // escaping the character after it; npos when it is not closed.
