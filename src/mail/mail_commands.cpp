@@ -4,6 +4,8 @@
 #include "imap_operations.h"
 #include "mail_accounts.h"
 #include "mail_folders.h"
+#include "message_body.h"
+#include "message_list.h"
 
 #include <chrono>
 
@@ -54,6 +56,21 @@ CommandResult done(Result<void> outcome)
 }
 
 std::uint32_t uid_argument(Invocation& args) { return static_cast<std::uint32_t>(args.unsigned_integer("uid")); }
+
+CommandResult mail_fetch_messages_command(Invocation& args)
+{
+    auto const account = args.text("accountId");
+    auto const folder = args.text("folder");
+    return OrderedJson(VONE_TRY(
+        mail_fetch_list(account, folder, args.unsigned_integer("limit"), std::chrono::system_clock::now())));
+}
+
+CommandResult mail_fetch_body_command(Invocation& args)
+{
+    auto const account = args.text("accountId");
+    auto const folder = args.text("folder");
+    return OrderedJson(VONE_TRY(mail_fetch_body(account, folder, uid_argument(args), std::chrono::system_clock::now())));
+}
 
 CommandResult mail_list_folders_command(Invocation& args)
 {
@@ -111,6 +128,8 @@ void bind_mail_commands(core::CommandBindings& bindings)
     bindings.bind("mail_create_folder", mail_create_folder_command);
     bindings.bind("mail_delete", mail_delete_command);
     bindings.bind("mail_delete_account", mail_delete_account_command);
+    bindings.bind("mail_fetch_body", mail_fetch_body_command);
+    bindings.bind("mail_fetch_messages", mail_fetch_messages_command);
     bindings.bind("mail_get_accounts", mail_get_accounts_command);
     bindings.bind("mail_open_eml", mail_open_eml_command);
     bindings.bind("mail_list_folders", mail_list_folders_command);

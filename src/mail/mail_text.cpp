@@ -1,5 +1,7 @@
 #include "mail_text.h"
 
+#include "white_space.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -82,20 +84,15 @@ std::vector<std::string_view> words(std::string_view text)
 {
     std::vector<std::string_view> out;
     std::size_t pos = 0;
-    std::size_t word_start = std::string_view::npos;
     while (pos < text.size()) {
-        auto const scalar = scalar_at(text, pos);
-        if (is_white_space(scalar.value)) {
-            if (word_start != std::string_view::npos)
-                out.push_back(text.substr(word_start, pos - word_start));
-            word_start = std::string_view::npos;
-        } else if (word_start == std::string_view::npos) {
-            word_start = pos;
-        }
-        pos += scalar.length;
+        while (auto const space = white_space_length(text.substr(pos)))
+            pos += space;
+        auto const start = pos;
+        while (pos < text.size() && white_space_length(text.substr(pos)) == 0)
+            ++pos;
+        if (pos > start)
+            out.push_back(text.substr(start, pos - start));
     }
-    if (word_start != std::string_view::npos)
-        out.push_back(text.substr(word_start));
     return out;
 }
 
@@ -113,7 +110,7 @@ bool is_break_tag(std::string_view name)
 
 bool tag_breaks_line(std::string_view tag_text)
 {
-    auto const lowered = ascii_lowercase(trim_text(tag_text));
+    auto const lowered = ascii_lowercase(trim_white_space(tag_text));
     auto const parts = words(lowered);
     std::string_view name = parts.empty() ? std::string_view() : parts.front();
     while (!name.empty() && name.front() == '/')
@@ -225,7 +222,7 @@ std::string non_blank_lines(std::string_view text)
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        auto const line = trim_text(text.substr(start, end - start));
+        auto const line = trim_white_space(text.substr(start, end - start));
         if (!line.empty()) {
             if (!out.empty())
                 out += '\n';
@@ -237,31 +234,6 @@ std::string non_blank_lines(std::string_view text)
 }
 
 } // namespace
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string trim_text(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seen_word = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        auto const scalar = scalar_at(text, pos);
-        if (!is_white_space(scalar.value)) {
-            if (!seen_word)
-                begin = pos;
-            seen_word = true;
-            end = pos + scalar.length;
-        }
-        pos += scalar.length;
-    }
-    return seen_word ? std::string(text.substr(begin, end - begin)) : std::string();
-}
 
 std::string collapsed_prefix(std::string_view text, std::size_t max_chars)
 {

@@ -1,5 +1,5 @@
-// Text shaping shared by the message records: Unicode white space, the list snippet, and the two
-// renderings between HTML and plain text.
+// Text shaping of the message records: the list snippet, and the two renderings between HTML and
+// plain text.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,7 @@
 
 namespace vone::mail {
 
-// The characters with the Unicode White_Space property.
-bool is_white_space(char32_t c);
-
-// The text without leading and trailing white space (White_Space property).
-std::string trim_text(std::string_view text);
-
-// The words of the text joined by single spaces, cut after max_chars Unicode scalar values.
+// The words of the text (split at Unicode White_Space) joined by single spaces, cut after max_chars Unicode scalar values.
 std::string collapsed_prefix(std::string_view text, std::size_t max_chars);
 
 // The text with every block from the opening marker to the next closing marker removed. Markers are

@@ -2,6 +2,7 @@
 
 #include "mail_text.h"
 #include "texts.h"
+#include "white_space.h"
 
 #include "core/base64.h"
 #include "core/text_encoding.h"
@@ -87,7 +88,7 @@ bool is_token_type(std::string_view content_type)
 // The Content-ID as the HTML names it: trimmed, without its angle brackets.
 std::string bare_content_id(std::string_view raw)
 {
-    auto id = trim_text(raw);
+    auto id = trim_white_space(raw);
     std::size_t begin = 0;
     while (begin < id.size() && id[begin] == '<')
         ++begin;
@@ -245,7 +246,7 @@ MailMessageDto mail_parse_message(std::string_view bytes, std::string_view folde
         html = *parsed->html_body;
     else if (parsed->text_body)
         html = plain_text_to_html(*parsed->text_body);
-    if (trim_text(text).empty() && !trim_text(html).empty())
+    if (trim_white_space(text).empty() && !trim_white_space(html).empty())
         text = html_to_plain_text(html);
 
     auto attachments = sort_attachments(parsed->attachments, mode, html);
