@@ -1,5 +1,6 @@
 #include "mail_text.h"
 
+#include "ascii_text.h"
 #include "white_space.h"
 
 #include <algorithm>
@@ -69,15 +70,7 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        c = ascii_lower(c);
-    return out;
-}
+char lower_letter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The white-space-separated words of a text.
 std::vector<std::string_view> words(std::string_view text)
@@ -110,7 +103,7 @@ bool is_break_tag(std::string_view name)
 
 bool tag_breaks_line(std::string_view tag_text)
 {
-    auto const lowered = ascii_lowercase(trim_white_space(tag_text));
+    auto const lowered = ascii_lower(trim_white_space(tag_text));
     auto const parts = words(lowered);
     std::string_view name = parts.empty() ? std::string_view() : parts.front();
     while (!name.empty() && name.front() == '/')
@@ -181,7 +174,7 @@ std::optional<char32_t> numeric_reference(std::string_view body)
     for (char const c : body) {
         if (hex ? !is_hex_digit(c) : !is_decimal_digit(c))
             return std::nullopt;
-        std::uint32_t const digit = is_decimal_digit(c) ? c - '0' : ascii_lower(c) - 'a' + 10;
+        std::uint32_t const digit = is_decimal_digit(c) ? c - '0' : lower_letter(c) - 'a' + 10;
         value = value * (hex ? 16 : 10) + digit;
     }
     if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
@@ -255,7 +248,7 @@ std::string html_strip_blocks(std::string_view text, std::string_view open, std:
     std::string out;
     std::string_view rest = text;
     while (true) {
-        auto const lowered = ascii_lowercase(rest);
+        auto const lowered = ascii_lower(rest);
         auto const at = lowered.find(open);
         if (at == std::string::npos) {
             out.append(rest);

@@ -1,5 +1,6 @@
 #include "message_body.h"
 
+#include "ascii_text.h"
 #include "imap_session.h"
 #include "mail_accounts.h"
 #include "message_parse.h"
@@ -18,18 +19,6 @@ using namespace std::chrono_literals;
 // A whole message may carry large attachments: its one command gets a minute.
 constexpr auto WHOLE_MESSAGE_TIMEOUT = 60s;
 constexpr auto SESSION_TIMEOUT = 25s;
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string ascii_uppercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 std::string const& chosen_literal(std::vector<ImapLiteral> const& literals)
 {
@@ -51,7 +40,7 @@ FetchedMessage fetched_message(std::vector<ImapReplyItem> const& items)
 {
     FetchedMessage message;
     for (auto const& item : items) {
-        if (contains(ascii_uppercase(item.text), "\\FLAGGED"))
+        if (contains(ascii_upper(item.text), "\\FLAGGED"))
             message.flagged = true;
         if (!message.found && !item.literals.empty()) {
             message.bytes = chosen_literal(item.literals);

@@ -1,5 +1,6 @@
 #include "message_list.h"
 
+#include "ascii_text.h"
 #include "imap_session.h"
 #include "mail_accounts.h"
 #include "message_cache.h"
@@ -16,28 +17,6 @@ namespace vone::mail {
 namespace {
 
 constexpr std::uint64_t MAX_LISTED = 50;
-
-std::string ascii_uppercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // An unsigned decimal number with one optional leading "+", within 32 bits.
 std::optional<std::uint32_t> parse_u32(std::string_view word)
@@ -79,7 +58,7 @@ std::string_view second_word(std::string_view text)
 
 std::optional<std::uint32_t> item_uid(std::string_view text)
 {
-    auto const at = ascii_uppercase(text).find("UID ");
+    auto const at = ascii_upper(text).find("UID ");
     if (at == std::string::npos)
         return std::nullopt;
     auto const digits_start = at + 4;
@@ -160,7 +139,7 @@ std::uint32_t exists_count(std::vector<ImapReplyItem> const& items)
 {
     std::uint32_t count = 0;
     for (auto const& item : items) {
-        if (!contains(ascii_uppercase(item.text), " EXISTS"))
+        if (!contains(ascii_upper(item.text), " EXISTS"))
             continue;
         if (auto const number = parse_u32(second_word(item.text)))
             count = *number;
@@ -180,7 +159,7 @@ std::optional<MailMessageDto> list_record(ImapReplyItem const& item, std::string
     auto const uid = item_uid(item.text);
     if (!uid)
         return std::nullopt;
-    auto const upper = ascii_uppercase(item.text);
+    auto const upper = ascii_upper(item.text);
     auto const* header = first_literal(item, { "BODY[HEADER", "RFC822.HEADER" });
     auto const* body = first_literal(item, { "BODY[TEXT" });
     std::string_view const header_bytes = header ? std::string_view(*header) : std::string_view();
@@ -191,7 +170,7 @@ std::optional<MailMessageDto> list_record(ImapReplyItem const& item, std::string
     // The body structure names a quoted "ATTACHMENT" disposition; without one, a mixed message is
     // taken to carry attachments; the preview decides the rest.
     if (contains(upper, "\"ATTACHMENT\"")
-        || contains(ascii_lowercase(core::to_lossy_utf8(header_bytes)), "multipart/mixed"))
+        || contains(ascii_lower(core::to_lossy_utf8(header_bytes)), "multipart/mixed"))
         record.has_attachments = true;
     return record;
 }

@@ -1,5 +1,6 @@
 #include "message_parse.h"
 
+#include "ascii_text.h"
 #include "mail_text.h"
 #include "texts.h"
 #include "white_space.h"
@@ -98,24 +99,14 @@ std::string bare_content_id(std::string_view raw)
     return id.substr(begin, end - begin);
 }
 
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // Replaces each "cid:{id}" reference of the HTML, in any letter case, by the data URL. A reference
 // counts only where it ends: before a space, a quote, ")" or ">", or at the end of the HTML, so that
 // "cid:logo10" is not taken for "cid:logo1". Returns nothing when no reference was replaced.
 std::optional<std::string> inline_reference(std::string const& html, std::string_view content_id,
     std::string const& data_url)
 {
-    auto const lowered_html = ascii_lowercase(html);
-    auto const reference = ascii_lowercase("cid:" + std::string(content_id));
+    auto const lowered_html = ascii_lower(html);
+    auto const reference = ascii_lower("cid:" + std::string(content_id));
     std::string out;
     std::size_t copied = 0;
     bool replaced = false;
