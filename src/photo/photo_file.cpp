@@ -2,6 +2,7 @@
 
 #include "core/sys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,10 +28,18 @@ Result<OpenedFile> open_regular_file(std::string const& path)
 
 Result<std::string> read_up_to(int fd, std::size_t max_bytes)
 {
-    std::string out(max_bytes, '\0');
+    // The buffer starts at the file's size (plus one byte, to see the end) and grows only when the file
+    // does, so a large bound never costs memory that the file does not fill.
+    struct stat info { };
+    std::size_t start = 65536;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        start = static_cast<std::size_t>(info.st_size) + 1;
+    std::string out(std::min(max_bytes, start), '\0');
     std::size_t filled = 0;
     while (filled < max_bytes) {
-        ssize_t const got = ::read(fd, out.data() + filled, max_bytes - filled);
+        if (filled == out.size())
+            out.resize(std::min(max_bytes, std::max<std::size_t>(out.size() * 2, 65536)));
+        ssize_t const got = ::read(fd, out.data() + filled, out.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
