@@ -14,6 +14,7 @@
 #include "core/text_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,8 +39,10 @@ bool exists(std::string const& path)
 // Claims a free name by creating it; false when something is already there.
 bool claim(std::string const& path)
 {
-    if (path.find('\0') != std::string::npos)
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
         return false;
+    }
     int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -125,6 +128,14 @@ ChosenOutput choose_output_path(std::string const& dest_path, bool overwrite)
         return { dest_path };
     if (claim(dest_path))
         return { dest_path, true };
+    // A folder that does not exist yet is made first (where the guard allows writing at all), so that
+    // two jobs aimed at one new folder still claim two names.
+    if (errno == ENOENT && !is_protected_output_path(dest_path)) {
+        if (auto parent = core::folder_of_path(dest_path); parent && !parent->empty() && sys::make_dirs(*parent, 0777)) {
+            if (claim(dest_path))
+                return { dest_path, true };
+        }
+    }
     if (!exists(dest_path))
         return { dest_path }; // the name could not be claimed for another reason: the save will say why
     std::string folder = core::folder_of_path(dest_path).value_or(std::string());
