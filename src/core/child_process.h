@@ -83,10 +83,9 @@ public:
     Result<void> wait_for_exit();
 
     // Reads the captured streams to their end and reaps the child (a Stream output still open is read
-    // like a Capture one). With a timeout, a child still
-    // running (or still holding its pipes open) when it expires is killed and reaped, and the result
-    // says timed_out with whatever was captured until then. Errors are the system's error text of a
-    // failing poll, read or wait.
+    // like a Capture one). With a timeout, a child still running (or still holding its pipes open) when
+    // it expires is killed and reaped, and the result says timed_out with whatever was captured until
+    // then. Errors are the system's error text of a failing poll, read or wait.
     Result<ChildOutput> wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 private:

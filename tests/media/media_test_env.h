@@ -51,7 +51,8 @@ private:
 
 // What the fake ffmpeg does, in this order: logs its arguments, fails at once when one of them is
 // fail_on_argument, writes its standard error and standard output, writes output_bytes bytes to its
-// last argument when that is an output file, writes the progress lines (pausing pause_sec after each), lingers, then ends.
+// last argument when that is an output file, writes the progress lines (pausing pause_sec after
+// each), lingers, then ends.
 struct FakeFfmpegScript {
     std::string standard_error;
     std::filesystem::path standard_output_file; // copied byte for byte to standard output
