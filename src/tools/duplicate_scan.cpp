@@ -7,37 +7,134 @@
 #include "core/text_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace vone::tools {
 
 namespace {
 
-using DigestCtxPtr = CHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
-
 // A few threads are enough to keep the disk busy; more would only make the heads seek.
 constexpr unsigned MAX_HASH_THREADS = 4;
 
-// Digests of the candidates, in the candidates' order; each worker writes its own slots only.
-std::vector<std::optional<std::string>> hash_size_candidates(std::vector<DuplicateFile const*> const& candidates)
+// Files of one length are told apart by this many first bytes before any is read whole, so that
+// files that differ early cost one small read each.
+constexpr std::size_t HEAD_SIZE = 4096;
+
+using DigestCtxPtr = CHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
+
+// Runs work(i) for every i below count on a few threads; each call writes its own slot only.
+template <typename Work>
+void for_each_index(std::size_t count, Work const& work)
 {
-    std::vector<std::optional<std::string>> digests(candidates.size());
-    unsigned const threads = static_cast<unsigned>(std::min<std::size_t>(
-        candidates.size(), std::clamp(std::thread::hardware_concurrency(), 1u, MAX_HASH_THREADS)));
-    auto work = [&](unsigned first) {
-        for (std::size_t i = first; i < candidates.size(); i += threads)
-            digests[i] = sha256_file_hex(candidates[i]->path);
+    unsigned const threads = static_cast<unsigned>(
+        std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, MAX_HASH_THREADS)));
+    auto run = [&](unsigned first) {
+        for (std::size_t i = first; i < count; i += threads)
+            work(i);
     };
     std::vector<std::jthread> workers;
     for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(work, t);
+        workers.emplace_back(run, t);
     if (threads > 0)
-        work(0);
-    return digests; // the workers are joined when the vector goes
+        run(0);
+}
+
+std::string hex_of(unsigned char const* digest, unsigned length)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned i = 0; i < length; ++i) {
+        hex += HEX[digest[i] >> 4];
+        hex += HEX[digest[i] & 0xf];
+    }
+    return hex;
+}
+
+std::optional<std::string> sha256_hex_of(std::string_view bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return std::nullopt;
+    return hex_of(digest, length);
+}
+
+// What one read of a file's start tells: a fingerprint of its first bytes, and its whole digest when
+// those bytes were the whole file. Empty when it cannot be read.
+struct FileHead {
+    std::uint64_t fingerprint = 0;
+    std::optional<std::string> digest;
+};
+
+std::optional<FileHead> read_head(DuplicateFile const& file)
+{
+    auto fd = sys::open(file.path, O_RDONLY);
+    if (!fd)
+        return std::nullopt;
+    char buffer[HEAD_SIZE];
+    std::size_t const wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file.size, HEAD_SIZE));
+    std::size_t done = 0;
+    while (done < wanted) {
+        auto const n = ::read(fd->get(), buffer + done, wanted - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done != wanted) // unreadable, or shorter than when it was listed
+        return std::nullopt;
+    std::string_view const head(buffer, done);
+    FileHead result { std::hash<std::string_view> {}(head), std::nullopt };
+    if (file.size <= HEAD_SIZE) {
+        result.digest = sha256_hex_of(head);
+        if (!result.digest)
+            return std::nullopt;
+    }
+    return result;
+}
+
+// Digests of the candidates, in the candidates' order. Candidates whose length and first bytes no other
+// candidate shares cannot have a twin and are not read further; their digest stays empty, as does that
+// of a file that cannot be read.
+std::vector<std::optional<std::string>> hash_size_candidates(std::vector<DuplicateFile const*> const& candidates)
+{
+    std::vector<std::optional<FileHead>> heads(candidates.size());
+    for_each_index(candidates.size(), [&](std::size_t i) { heads[i] = read_head(*candidates[i]); });
+
+    struct PairHash {
+        std::size_t operator()(std::pair<std::uint64_t, std::uint64_t> const& key) const
+        {
+            return std::hash<std::uint64_t> {}(key.first * 0x9E3779B97F4A7C15ULL ^ key.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, PairHash> sharing;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (heads[i])
+            ++sharing[{ candidates[i]->size, heads[i]->fingerprint }];
+    }
+
+    std::vector<std::optional<std::string>> digests(candidates.size());
+    std::vector<std::size_t> to_read;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!heads[i] || sharing[{ candidates[i]->size, heads[i]->fingerprint }] < 2)
+            continue;
+        if (heads[i]->digest)
+            digests[i] = std::move(heads[i]->digest);
+        else
+            to_read.push_back(i);
+    }
+    for_each_index(to_read.size(), [&](std::size_t k) { digests[to_read[k]] = sha256_file_hex(candidates[to_read[k]]->path); });
+    return digests;
 }
 
 } // namespace
@@ -67,7 +164,8 @@ std::optional<std::string> sha256_file_hex(std::string const& path)
     DigestCtxPtr context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;
-    std::vector<unsigned char> buffer(65536, 0);
+    ::posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<unsigned char> buffer(1024 * 1024, 0);
     for (;;) {
         auto const n = ::read(fd->get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
@@ -83,13 +181,7 @@ std::optional<std::string> sha256_file_hex(std::string const& path)
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
         return std::nullopt;
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-        hex += HEX[digest[i] >> 4];
-        hex += HEX[digest[i] & 0xf];
-    }
-    return hex;
+    return hex_of(digest, length);
 }
 
 DuplicateScanReport scan_duplicates(std::string const& folder_path, bool recursive)

@@ -37,7 +37,7 @@ void to_json(core::OrderedJson& j, DuplicateScanReport const& report);
 // The walk stops once this many regular files have been counted.
 inline constexpr std::uint64_t MAX_SCANNED_FILES = 15000;
 
-// The lower-case hexadecimal SHA-256 of a file's contents, read in 64 KiB pieces; nothing when it
+// The lower-case hexadecimal SHA-256 of a file's contents, read in 1 MiB pieces; nothing when it
 // cannot be opened or read.
 std::optional<std::string> sha256_file_hex(std::string const& path);
 
