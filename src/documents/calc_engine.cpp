@@ -14,16 +14,14 @@ namespace vone::docs {
 namespace {
 
 // A formula cell reached this many levels deep is not computed there: the evaluation in progress is
-// abandoned and restarted once that cell has been computed from a shallow stack (see Deferral). This
-// keeps chains of any length (A1 refers to A2, which refers to A3 …) within the thread's stack.
+// abandoned and restarted once that cell has been computed from a shallow stack (see
+// CalcContext::deferred). This keeps chains of any length (A1 refers to A2, which refers to A3 …)
+// within the thread's stack. Nothing observable is lost by restarting: evaluation has no effect
+// besides the memo, which only ever holds finished cells, and once a cell is deferred every cell asked
+// for gives an empty value at once, unmemoised, so that the abandoned evaluation ends quickly. This is
+// a flag rather than an exception, as unwinding hundreds of frames for every stretch of a long chain
+// cost more than computing the chain.
 constexpr std::size_t DEFER_DEPTH = 200;
-
-// Thrown when a formula cell is needed at DEFER_DEPTH or deeper. Nothing observable is lost by
-// restarting: evaluation has no effect besides the memo, which only ever holds finished cells.
-struct Deferral {
-    std::string normalised;
-    std::string reference;
-};
 
 // Thrown when one formula nests more than CALC_MAX_NESTING levels; caught by that formula's
 // evaluation, which then gives "#NUM!".
@@ -58,22 +56,44 @@ private:
     CalcContext& m_context;
 };
 
-// Removes a cell's in-progress mark when its computation ends, normally or by a Deferral.
+// Marks a cell as being computed, and removes the mark when its computation ends, finished or
+// abandoned.
 class InProgressMark {
 public:
-    InProgressMark(CalcContext& context, std::string const& name)
+    InProgressMark(CalcContext& context, CalcCell& cell)
         : m_context(context)
-        , m_name(name)
+        , m_cell(cell)
     {
+        m_cell.in_progress = true;
+        ++m_context.in_progress_count;
     }
-    ~InProgressMark() { m_context.in_progress.erase(m_name); }
+    ~InProgressMark()
+    {
+        m_cell.in_progress = false;
+        --m_context.in_progress_count;
+    }
     InProgressMark(InProgressMark const&) = delete;
     InProgressMark& operator=(InProgressMark const&) = delete;
 
 private:
     CalcContext& m_context;
-    std::string const& m_name;
+    CalcCell& m_cell;
 };
+
+// The number of the cell with this normalised name, added when first named. A name written the way
+// ranges list cells (B3: no "$", no leading zero) is also found by its position.
+std::uint32_t cell_number(CalcContext& context, std::string name)
+{
+    auto [found, added] = context.cell_by_name.try_emplace(name, static_cast<std::uint32_t>(context.cells.size()));
+    if (!added)
+        return found->second;
+    if (auto position = calc_parse_cell_ref(name); position && position->first <= UINT32_MAX
+        && position->second <= UINT32_MAX
+        && calc_column_letters(position->second) + std::to_string(position->first + 1) == name)
+        context.cell_by_position.emplace(position->first << 32 | position->second, found->second);
+    context.cells.emplace_back().name = std::move(name);
+    return found->second;
+}
 
 bool values_equal(CalcValue const& a, CalcValue const& b)
 {
@@ -107,15 +127,16 @@ bool compare(std::string_view op, CalcValue const& a, CalcValue const& b)
     return x >= y;
 }
 
-CalcValue eval_cell_here(CalcContext& context, std::string_view reference);
+CalcValue eval_cell_here(CalcContext& context, std::uint32_t number, std::string_view reference);
 
 // Reads a formula in one forward pass, computing as it reads; no syntax tree is built. Operator
 // chains are read in loops, so only parentheses and function calls nest on the stack.
 class CalcParser {
 public:
-    CalcParser(CalcContext& context, std::vector<CalcToken> tokens)
+    CalcParser(CalcContext& context, CalcFormula& formula)
         : m_context(context)
-        , m_tokens(std::move(tokens))
+        , m_tokens(formula.tokens)
+        , m_cells(formula.cells)
     {
     }
 
@@ -215,14 +236,17 @@ private:
         }
         if (is_at(m_position + 1, CalcToken::Kind::LParen))
             return parse_call();
+        std::uint32_t& cell = m_cells[m_position];
         ++m_position;
         std::string const& name = token->text;
         if (calc_text_equal(name, "true") || calc_text_equal(name, "vrai"))
             return CalcValue::make_bool(true);
         if (calc_text_equal(name, "false") || calc_text_equal(name, "faux"))
             return CalcValue::make_bool(false);
-        if (calc_parse_cell_ref(name))
-            return eval_cell_here(m_context, name);
+        if (cell == 0)
+            cell = calc_parse_cell_ref(name) ? cell_number(m_context, normalise(name)) + 1 : CalcFormula::NOT_A_CELL;
+        if (cell != CalcFormula::NOT_A_CELL)
+            return eval_cell_here(m_context, cell - 1, name);
         return CalcValue::make_error(calc_unknown_name(name));
     }
 
@@ -301,7 +325,7 @@ private:
     bool current_is(CalcToken::Kind kind) const { return is_at(m_position, kind); }
 
     // Consumes the current token when it is one of the given operators and returns its text.
-    std::optional<std::string> take_operator(std::initializer_list<std::string_view> operators)
+    std::optional<std::string_view> take_operator(std::initializer_list<std::string_view> operators)
     {
         if (!current_is(CalcToken::Kind::Op))
             return std::nullopt;
@@ -313,14 +337,22 @@ private:
     }
 
     CalcContext& m_context;
-    std::vector<CalcToken> m_tokens;
+    std::vector<CalcToken> const& m_tokens;
+    std::vector<std::uint32_t>& m_cells;
     std::size_t m_position = 0;
     std::size_t m_nesting = 0;
 };
 
-CalcValue formula_value(CalcContext& context, std::string_view formula)
+CalcFormula read_formula(std::string_view text)
 {
-    CalcParser parser(context, calc_tokenize(formula));
+    CalcFormula formula { calc_tokenize(text), {} };
+    formula.cells.assign(formula.tokens.size(), 0);
+    return formula;
+}
+
+CalcValue formula_value(CalcContext& context, CalcFormula& formula)
+{
+    CalcParser parser(context, formula);
     try {
         return parser.parse_comparison(); // tokens left over are ignored
     } catch (NestingTooDeep const&) {
@@ -340,53 +372,88 @@ CalcValue literal_value(std::string const& raw, std::string_view trimmed)
     return CalcValue::make_text(raw);
 }
 
-// Computes one cell on the current stack; may throw a Deferral when the stack is already deep.
-CalcValue eval_cell_here(CalcContext& context, std::string_view reference)
+// Computes one cell on the current stack, or defers it when the stack is already deep. The cell's
+// text is the input's under its normalised name, or else under the reference as written.
+CalcValue eval_cell_here(CalcContext& context, std::uint32_t number, std::string_view reference)
 {
-    std::string const name = normalise(reference);
-    if (auto memo = context.memo.find(name); memo != context.memo.end())
-        return memo->second;
-    if (!context.in_progress.insert(name).second)
+    CalcCell& cell = context.cells[number];
+    if (context.deferred)
+        return CalcValue::make_empty();
+    if (cell.value)
+        return *cell.value;
+    if (cell.in_progress)
         return CalcValue::make_error(std::string(CALC_CIRCULAR));
     CalcValue value;
     {
-        InProgressMark const mark(context, name);
-        auto raw = context.raw_cells.find(name);
-        if (raw == context.raw_cells.end())
-            raw = context.raw_cells.find(std::string(reference));
-        if (raw != context.raw_cells.end()) {
-            std::string const trimmed = trim_white_space(raw->second);
-            if (trimmed.starts_with('=')) {
-                if (context.depth >= DEFER_DEPTH)
-                    throw Deferral { name, std::string(reference) };
+        InProgressMark const mark(context, cell);
+        if (!cell.raw_looked_up) {
+            if (auto raw = context.raw_cells.find(cell.name); raw != context.raw_cells.end())
+                cell.raw = &raw->second;
+            cell.raw_looked_up = true;
+        }
+        std::string const* raw = cell.raw;
+        if (!raw) {
+            if (auto written = context.raw_cells.find(std::string(reference)); written != context.raw_cells.end())
+                raw = &written->second;
+        }
+        if (raw) {
+            // The formula of the cell's own text is read once; one found through another spelling
+            // of the reference (rare) is read each time.
+            std::optional<CalcFormula> once;
+            CalcFormula* formula = raw == cell.raw && cell.formula ? &*cell.formula : nullptr;
+            if (!formula) {
+                std::string const trimmed = trim_white_space(*raw);
+                if (trimmed.starts_with('=')) {
+                    auto& kept = raw == cell.raw ? cell.formula : once;
+                    kept = read_formula(std::string_view(trimmed).substr(1));
+                    formula = &*kept;
+                } else if (!trimmed.empty()) {
+                    value = literal_value(*raw, trimmed);
+                }
+            }
+            if (formula) {
+                if (context.depth >= DEFER_DEPTH) {
+                    context.deferred = CalcDeferral { number, std::string(reference) };
+                    return CalcValue::make_empty();
+                }
                 DepthGuard const depth(context);
-                value = formula_value(context, std::string_view(trimmed).substr(1));
-            } else if (!trimmed.empty()) {
-                value = literal_value(raw->second, trimmed);
+                value = formula_value(context, *formula);
+                if (context.deferred)
+                    return CalcValue::make_empty();
             }
         }
     }
-    context.memo.emplace(name, value);
+    cell.value = value;
     return value;
 }
 
 // Computes a cell from a shallow stack. Cells deferred on the way are computed first, newest first;
 // while one waits, it stays marked as in progress, so a cycle through it still shows "#CIRC!".
-CalcValue eval_cell_from_top(CalcContext& context, std::string_view reference)
+CalcValue eval_cell_from_top(CalcContext& context, std::uint32_t number, std::string_view reference)
 {
-    std::vector<Deferral> waiting { { normalise(reference), std::string(reference) } };
+    std::vector<CalcDeferral> waiting { { number, std::string(reference) } };
     for (;;) {
-        try {
-            CalcValue value = eval_cell_here(context, waiting.back().reference);
-            waiting.pop_back();
-            if (waiting.empty())
-                return value;
-            context.in_progress.erase(waiting.back().normalised);
-        } catch (Deferral& deferral) {
-            context.in_progress.insert(waiting.back().normalised);
-            waiting.push_back(std::move(deferral));
+        CalcValue value = eval_cell_here(context, waiting.back().cell, waiting.back().reference);
+        if (context.deferred) {
+            context.cells[waiting.back().cell].in_progress = true;
+            ++context.in_progress_count;
+            waiting.push_back(std::move(*context.deferred));
+            context.deferred.reset();
+            continue;
         }
+        waiting.pop_back();
+        if (waiting.empty())
+            return value;
+        context.cells[waiting.back().cell].in_progress = false;
+        --context.in_progress_count;
     }
+}
+
+CalcValue eval_cell(CalcContext& context, std::uint32_t number, std::string_view reference)
+{
+    if (context.depth == 0)
+        return eval_cell_from_top(context, number, reference);
+    return eval_cell_here(context, number, reference);
 }
 
 } // namespace
@@ -455,9 +522,18 @@ CalcRange calc_expand_range(std::string_view first, std::string_view second)
 
 CalcValue calc_eval_cell(CalcContext& context, std::string_view reference)
 {
-    if (context.depth == 0)
-        return eval_cell_from_top(context, reference);
-    return eval_cell_here(context, reference);
+    return eval_cell(context, cell_number(context, normalise(reference)), reference);
+}
+
+CalcValue calc_eval_range_cell(CalcContext& context, CalcRange const& range, std::uint64_t index)
+{
+    std::uint64_t const row = range.row(index);
+    std::uint64_t const column = range.column(index);
+    if (row <= UINT32_MAX && column <= UINT32_MAX) {
+        if (auto known = context.cell_by_position.find(row << 32 | column); known != context.cell_by_position.end())
+            return eval_cell(context, known->second, context.cells[known->second].name);
+    }
+    return calc_eval_cell(context, range.name(index));
 }
 
 CalcSheetResult calc_evaluate_sheet(std::map<std::string, std::string> const& cells)
@@ -471,7 +547,6 @@ CalcSheetResult calc_evaluate_sheet(std::map<std::string, std::string> const& ce
     for (auto const& entry : context.raw_cells)
         keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end()); // any order is correct; a fixed one makes replies repeatable
-    context.memo.reserve(keys.size());
 
     CalcSheetResult result;
     for (auto const& key : keys) {

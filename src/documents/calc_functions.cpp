@@ -27,7 +27,7 @@ CalcValue calc_eval_arg(CalcContext& context, CalcArg const& arg)
         return arg.value;
     if (arg.range.empty())
         return CalcValue::make_empty();
-    return calc_eval_cell(context, arg.range.name(0));
+    return calc_eval_range_cell(context, arg.range, 0);
 }
 
 // All values, ranges listed cell by cell.
@@ -40,7 +40,7 @@ std::vector<CalcValue> calc_flatten_args(CalcContext& context, Args::const_itera
             continue;
         }
         for (std::uint64_t i = 0; i < arg->range.size(); ++i)
-            values.push_back(calc_eval_cell(context, arg->range.name(i)));
+            values.push_back(calc_eval_range_cell(context, arg->range, i));
     }
     return values;
 }

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +50,16 @@ int usage()
     return 2;
 }
 
-std::string read_all(std::istream& input) { return std::string(std::istreambuf_iterator<char>(input), {}); }
+// Standard input read whole in large pieces: a stream iterator over std::cin takes it one character
+// at a time, which costs more than the command itself for arguments of several megabytes.
+std::string read_standard_input()
+{
+    std::string text;
+    char buffer[65536];
+    while (std::size_t const n = std::fread(buffer, 1, sizeof buffer, stdin))
+        text.append(buffer, n);
+    return text;
+}
 
 // Runs one call and waits for its reply, running what the commands post to the UI thread meanwhile.
 vone::core::Reply call_once(vone::core::Dispatcher& dispatcher, vone::runner::MainLoop& loop, vone::core::CommandCall call)
@@ -106,7 +114,7 @@ int main(int argc, char** argv)
     if (!batch && args[0] != "--list") {
         call.name = args[0];
         if (args.size() == 2) {
-            call.args = Json::parse(args[1] == "-" ? read_all(std::cin) : args[1], nullptr, false);
+            call.args = Json::parse(args[1] == "-" ? read_standard_input() : args[1], nullptr, false);
             if (call.args.is_discarded()) {
                 std::cerr << "velmarix-invoke: the arguments are not JSON\n";
                 return 2;

@@ -3,17 +3,17 @@
 #include "core/tree_walk.h"
 
 #include "core/c_handle.h"
+#include "core/parallel_pool.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <functional>
-#include <string_view>
 #include <fcntl.h>
+#include <functional>
 #include <openssl/evp.h>
-#include <thread>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -21,31 +21,11 @@ namespace vone::tools {
 
 namespace {
 
-// A few threads are enough to keep the disk busy; more would only make the heads seek.
-constexpr unsigned MAX_HASH_THREADS = 4;
-
 // Files of one length are told apart by this many first bytes before any is read whole, so that
 // files that differ early cost one small read each.
 constexpr std::size_t HEAD_SIZE = 4096;
 
 using DigestCtxPtr = CHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
-
-// Runs work(i) for every i below count on a few threads; each call writes its own slot only.
-template <typename Work>
-void for_each_index(std::size_t count, Work const& work)
-{
-    unsigned const threads = static_cast<unsigned>(
-        std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, MAX_HASH_THREADS)));
-    auto run = [&](unsigned first) {
-        for (std::size_t i = first; i < count; i += threads)
-            work(i);
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(run, t);
-    if (threads > 0)
-        run(0);
-}
 
 std::string hex_of(unsigned char const* digest, unsigned length)
 {
@@ -109,7 +89,7 @@ std::optional<FileHead> read_head(DuplicateFile const& file)
 std::vector<std::optional<std::string>> hash_size_candidates(std::vector<DuplicateFile const*> const& candidates)
 {
     std::vector<std::optional<FileHead>> heads(candidates.size());
-    for_each_index(candidates.size(), [&](std::size_t i) { heads[i] = read_head(*candidates[i]); });
+    core::parallel_for_each_index(candidates.size(), [&](std::size_t i) { heads[i] = read_head(*candidates[i]); });
 
     struct PairHash {
         std::size_t operator()(std::pair<std::uint64_t, std::uint64_t> const& key) const
@@ -133,7 +113,7 @@ std::vector<std::optional<std::string>> hash_size_candidates(std::vector<Duplica
         else
             to_read.push_back(i);
     }
-    for_each_index(to_read.size(), [&](std::size_t k) { digests[to_read[k]] = sha256_file_hex(candidates[to_read[k]]->path); });
+    core::parallel_for_each_index(to_read.size(), [&](std::size_t k) { digests[to_read[k]] = sha256_file_hex(candidates[to_read[k]]->path); });
     return digests;
 }
 

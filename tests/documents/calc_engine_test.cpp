@@ -294,7 +294,7 @@ TEST(CalcLimits, LongChainsAndRingsOfCellsStayWithinTheStack)
         context.raw_cells[key] = raw;
     EXPECT_EQ(calc_value_to_text(calc_eval_cell(context, "B1")), "100000");
     EXPECT_EQ(calc_value_to_text(calc_eval_cell(context, "B50000")), "50001");
-    EXPECT_TRUE(context.in_progress.empty());
+    EXPECT_EQ(context.in_progress_count, 0u);
     EXPECT_EQ(context.depth, 0u);
 
     // A ring of forwarding cells: whichever is computed first meets itself, and all show the cycle.
