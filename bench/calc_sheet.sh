@@ -5,7 +5,8 @@ source "$(dirname "$0")/common.sh"
 HF_DIR="$BENCH_DIR/.hyperformula"
 if [ ! -d "$HF_DIR/node_modules/hyperformula" ]; then
     mkdir -p "$HF_DIR"
-    (cd "$HF_DIR" && npm init -y >/dev/null && npm install --no-audit --no-fund hyperformula >/dev/null)
+    echo '{"name":"calc-bench-reference","private":true}' >"$HF_DIR/package.json"
+    (cd "$HF_DIR" && npm_config_cache="$HF_DIR/.npm-cache" npm install --no-audit --no-fund hyperformula >/dev/null)
 fi
 python3 - "$SCRATCH" <<'PY'
 import json, sys

@@ -8,6 +8,9 @@ INVOKE="${INVOKE:-$BUILD_DIR/src/runner/velmarix-invoke}"
 [ -x "$INVOKE" ] || { echo "build the project first (no $INVOKE)" >&2; exit 1; }
 SCRATCH="${SCRATCH:-$(mktemp -d "${TMPDIR:-/var/tmp}/vone-bench.XXXXXX")}"
 trap 'rm -rf "$SCRATCH"' EXIT
+# A copy, so that a rebuild during a long run changes nothing under it.
+cp "$INVOKE" "$SCRATCH/velmarix-invoke"
+INVOKE="$SCRATCH/velmarix-invoke"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 mkdir -p "$HOME"
 MEASURE="python3 $BENCH_DIR/measure.py"

@@ -112,9 +112,14 @@ std::string app_data_dir()
     std::string const legacy = base + "/" + std::string(LEGACY_FOLDER_NAME);
     if (!exists(folder) && exists(legacy))
         ::rename(legacy.c_str(), folder.c_str());
-    (void)sys::make_dirs(folder, FOLDER_MODE);
-    for (char const* sub : { "mail-cache", "documents", "fonts" })
-        (void)sys::make_dirs(folder + "/" + sub, 0777);
+    // Asked for on every read and write of a document: folders are made only when missing, as making a
+    // path tries every one of its parents.
+    if (!exists(folder))
+        (void)sys::make_dirs(folder, FOLDER_MODE);
+    for (char const* sub : { "mail-cache", "documents", "fonts" }) {
+        if (std::string const path = folder + "/" + sub; !exists(path))
+            (void)sys::make_dirs(path, 0777);
+    }
     // A folder that others can enter was made by an earlier version: narrow it and its documents.
     struct stat st { };
     if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) != 0)

@@ -1,4 +1,4 @@
-// File digests: published vectors, the 64 KiB piece boundaries, the name rule and the system's errors.
+// File digests: published vectors, the piece and block boundaries, the name rule and the system's errors.
 #include "core/test_env.h"
 #include "tools/file_hashes.h"
 
@@ -44,7 +44,8 @@ TEST_F(FileHashesTest, PublishedVectors)
     }
 }
 
-// One piece exactly, and one piece plus one byte; expected digests from Python's hashlib.
+// Around the 64 KiB pieces and the 4 MiB blocks handed to the digests (one exactly, one plus one byte,
+// three plus one byte); expected digests from Python's hashlib.
 TEST_F(FileHashesTest, PieceBoundaries)
 {
     struct Case {
@@ -54,6 +55,9 @@ TEST_F(FileHashesTest, PieceBoundaries)
     constexpr Case cases[] = {
         { 65536, "2d61aa54b58c2e94403fb092c3dbc027", "bf718b6f653bebc184e1479f1935b8da974d701b893afcf49e701f3e2f9f9c5a" },
         { 65537, "b3c6fc238e908636e53aabd5ad830cf7", "008ffc88d3c96a9f307524eb361e47c5222a887fc45fa0c1fb8d429c5c23b430" },
+        { 4194304, "bdbcf02ee0aa977795a79d25fcfdccb1", "299285fc41a44cdb038b9fdaf494c76ca9d0c866672b2b266c1a0c17dda60a05" },
+        { 4194305, "2ce257abe60631b688281a24d06b813d", "acd560a1e1d523c090ab93aed616d154b7b5e8206a153cced729d83f2c7dcfc3" },
+        { 12582913, "724e65958f98b187b087bd739c121b2c", "565cb54e9ecdec3fa70631f7433de0032020de701690b8beb577f5f58a9c39d9" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.size);

@@ -1,11 +1,18 @@
 // Protected files: the scrypt key, the layout, files made by an independent implementation, and every
 // refusal.
 #include "core/test_env.h"
+#include "core/unique_fd.h"
 #include "tools/protected_file.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace vone::tools {
 namespace {
@@ -206,6 +213,74 @@ TEST_F(ProtectedFileTest, ReplacedOutputKeepsItsLinkAndMode)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root()), {}), 3);
+}
+
+TEST_F(ProtectedFileTest, ModifiedFileOfManyBlocksLeavesNothingBehind)
+{
+    // Several blocks are decrypted before the tag is checked: none of them may reach the output.
+    std::string plain(3 * 1024 * 1024 + 123, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>(i * 7 % 251);
+    write_file(path("plain"), plain);
+    ASSERT_TRUE(encrypt_file(path("plain"), path("sealed"), "correct"));
+    std::string damaged = read_file(path("sealed"));
+    damaged[damaged.size() - 100] ^= 0x40;
+    write_file(path("damaged"), damaged);
+    write_file(path("output"), "déjà là");
+
+    for (auto const* target : { "output", "new-output" }) {
+        auto const restored = decrypt_file(path("damaged"), path(target), "correct");
+        ASSERT_FALSE(restored);
+        EXPECT_EQ(restored.error().text, "Mot de passe incorrect ou fichier modifié.");
+    }
+    EXPECT_EQ(read_file(path("output")), "déjà là");
+    EXPECT_FALSE(std::filesystem::exists(path("new-output")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root()), {}), 4); // no temporary file left
+    ASSERT_EQ(decrypt_file(path("sealed"), path("output"), "correct").value(), plain.size());
+    EXPECT_EQ(read_file(path("output")), plain);
+}
+
+// Compares two files piece by piece without holding either whole.
+bool same_contents(std::string const& a, std::string const& b)
+{
+    UniqueFd fa(::open(a.c_str(), O_RDONLY)), fb(::open(b.c_str(), O_RDONLY));
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (;;) {
+        auto const n = ::read(fa.get(), x.data(), x.size());
+        if (n < 0 || ::read(fb.get(), y.data(), static_cast<std::size_t>(n)) != n)
+            return false;
+        if (n == 0)
+            return ::read(fb.get(), y.data(), 1) == 0;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+    }
+}
+
+TEST_F(ProtectedFileTest, FileLargerThanTwoGibibytesRoundTripsInBoundedMemory)
+{
+    // A sparse file with data around the 2 GiB and 4 GiB sizes a 32-bit length cannot express.
+    constexpr off_t SIZE = 2'300'000'000;
+    {
+        UniqueFd fd(::open(path("large").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        ASSERT_EQ(::ftruncate(fd.get(), SIZE), 0);
+        for (off_t at : { off_t(0), off_t(2'147'483'640), SIZE - 9 })
+            ASSERT_EQ(::pwrite(fd.get(), "marqueurs", 9, at), 9);
+    }
+    // Protected and restored in a child process, whose peak memory is then read.
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool const ok = encrypt_file(path("large"), path("large.voneenc"), "correct")
+            && decrypt_file(path("large.voneenc"), path("large.out"), "correct");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    struct rusage usage { };
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak memory in KiB";
+    EXPECT_EQ(std::filesystem::file_size(path("large.voneenc")), static_cast<std::uintmax_t>(SIZE) + 49);
+    EXPECT_TRUE(same_contents(path("large"), path("large.out")));
 }
 
 } // namespace
