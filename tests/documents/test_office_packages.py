@@ -250,3 +250,42 @@ def test_libreoffice_renders_our_packages(home):
     assert (round(width), round(height)) == (595, 842)  # A4
     width, height = (float(v) for v in sizes["expose.pdf"].split(" x "))
     assert (round(width), round(height)) == (960, 540)
+
+
+@pytest.fixture(scope="module")
+def french_locale(tmp_path_factory):
+    """LC_ALL=fr_FR.UTF-8, compiled into a private LOCPATH when the system does not have it."""
+    installed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
+    if "fr_fr.utf8" in installed:
+        return {"LC_ALL": "fr_FR.UTF-8"}
+    locpath = tmp_path_factory.mktemp("locales")
+    made = subprocess.run(["localedef", "-i", "fr_FR", "-f", "UTF-8", str(locpath / "fr_FR.UTF-8")],
+                          capture_output=True, timeout=120)
+    if not (locpath / "fr_FR.UTF-8").exists():
+        pytest.skip(f"the French locale cannot be made here: {made.stderr!r}")
+    return {"LC_ALL": "fr_FR.UTF-8", "LOCPATH": str(locpath)}
+
+
+def test_same_texts_and_numbers_under_french_locale(home, french_locale):
+    # The locale really is French for the process: its own decimal separator is a comma.
+    probe = subprocess.run(["/usr/bin/python3", "-c", "import locale; locale.setlocale(locale.LC_ALL, ''); "
+                            "print(locale.localeconv()['decimal_point'])"],
+                           capture_output=True, text=True, env=dict(os.environ, **french_locale))
+    assert probe.stdout.strip() == ","
+
+    path = home / "nombres.xlsx"
+    cells = {"A1": "1,5", "A2": "0.1", "A3": "1e3", "A4": "-0"}
+    assert invoke(home, "engine_write_xlsx", {"filePath": str(path), "sheets": [["F", cells]]}, french_locale)["ok"]
+    with zipfile.ZipFile(path) as archive:
+        sheet = archive.read("xl/worksheets/sheet1.xml").decode()
+    for value in ("<v>1.5</v>", "<v>0.1</v>", "<v>1000</v>", "<v>-0</v>"):
+        assert value in sheet
+    assert invoke(home, "engine_read_xlsx", {"filePath": str(path)}, french_locale)["value"]["sheets"][0]["cells"] == {
+        "A1": "1.5", "A2": "0.1", "A3": "1000", "A4": "-0"}
+
+    missing = invoke(home, "engine_read_docx", {"filePath": str(home / "absent.docx")}, french_locale)
+    assert missing == {"ok": False, "error": "Ouverture .docx impossible : No such file or directory (os error 2)"}
+    not_zip = home / "texte.pptx"
+    not_zip.write_text("bonjour")
+    assert invoke(home, "engine_read_pptx", {"filePath": str(not_zip)}, french_locale) == {
+        "ok": False, "error": "Archive .pptx invalide : Not a zip archive"}
