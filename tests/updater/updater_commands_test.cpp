@@ -22,9 +22,9 @@ TEST(UpdaterCommands, CheckAnswersOfflineAndDownloadRejects)
             R"({"ok":true,"value":{"currentVersion":"1.0.29","latestVersion":"1.0.29","updateAvailable":false,)"
             R"("notes":"","releasedAt":"","downloadUrl":"","online":false}})" },
         { "updater_download_and_run", R"({"downloadUrl":"https://downloads.example/a.deb"})",
-            R"({"error":"URL de mise à jour non autorisée : domaine www.velmarix.fr requis.","ok":false})" },
+            R"({"ok":false,"error":"URL de mise à jour non autorisée : domaine www.velmarix.fr requis."})" },
         { "updater_download_and_run", R"({"downloadUrl":"https://www.velmarix.fr/a.deb"})",
-            R"x({"error":"Serveur injoignable : Connection refused (os error 111)","ok":false})x" },
+            R"x({"ok":false,"error":"Serveur injoignable : Connection refused (os error 111)"})x" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.arguments);
