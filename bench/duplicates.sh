@@ -31,11 +31,11 @@ while count < 10000:
     put(rng.randbytes(rng.randrange(1, 256) * 1024 + 3))
 PY
 
-ours=$("$INVOKE" fs_scan_duplicates "{\"folderPath\":\"$tree\",\"recursive\":true}")
+"$INVOKE" fs_scan_duplicates "{\"folderPath\":\"$tree\",\"recursive\":true}" >"$SCRATCH/ours.json"
 jdupes -r -q "$tree" >"$SCRATCH/jdupes.txt"
-python3 - "$ours" "$SCRATCH/jdupes.txt" <<'PY'
+python3 - "$SCRATCH/ours.json" "$SCRATCH/jdupes.txt" <<'PY'
 import json, sys
-report = json.loads(sys.argv[1])["value"]
+report = json.load(open(sys.argv[1]))["value"]
 ours = {frozenset(f["path"] for f in g["files"]) for g in report["groups"]}
 theirs, current = set(), []
 for line in open(sys.argv[2]).read().split("\n") + [""]:

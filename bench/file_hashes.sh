@@ -7,7 +7,7 @@ file="$SCRATCH/data.bin"
 head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom >"$file"
 
 ours=$("$INVOKE" fs_hash_file "{\"filePath\":\"$file\"}")
-theirs=$(rhash --md5 --sha1 --sha256 --sha512 --printf '%{md5} %{sha1} %{sha256} %{sha512}' "$file")
+theirs=$(rhash --md5 --sha1 --sha256 --sha512 --printf '%{md5} %{sha1} %{sha-256} %{sha-512}' "$file")
 python3 - "$ours" "$theirs" <<'PY'
 import json, sys
 h = json.loads(sys.argv[1])["value"]["hashes"]
