@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace vone::docs {
@@ -73,6 +74,11 @@ Result<ZipReader> ZipReader::open(std::string const& path, ZipOpenTexts const& t
     auto fd = sys::open(path, O_RDONLY);
     if (!fd)
         return Error { fill(texts.open_failed, fd.error().text), fd.error().os_error };
+    // libzip takes an empty file for an empty archive; it is no office package, and saying so is
+    // clearer than reporting its parts missing.
+    struct stat st { };
+    if (::fstat(fd->get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        return Error { fill(texts.invalid_archive, libzip_text(ZIP_ER_NOZIP)) };
     int code = 0;
     zip_t* archive = zip_fdopen(fd->get(), ZIP_RDONLY, &code);
     if (!archive)

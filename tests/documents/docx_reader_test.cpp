@@ -103,6 +103,11 @@ TEST_F(DocxReader, Failures)
     ASSERT_FALSE(not_zip);
     EXPECT_EQ(not_zip.error().text, "Archive .docx invalide : Not a zip archive");
 
+    write_file(root() / "empty.docx", "");
+    auto const empty = read_docx((root() / "empty.docx").string());
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().text, "Archive .docx invalide : Not a zip archive");
+
     test::write_package_file(root() / "nodoc.docx", { { "word/styles.xml", "<w:styles/>" } });
     auto const no_document = read_docx((root() / "nodoc.docx").string());
     ASSERT_FALSE(no_document);
