@@ -29,28 +29,30 @@ class SampleCollector {
 public:
     void add(std::span<char const> bytes)
     {
-        std::size_t i = 0;
-        if (m_pending && !bytes.empty()) {
-            append_pair(*m_pending, bytes[0]);
-            m_pending.reset();
-            i = 1;
-        }
-        for (; i + 1 < bytes.size(); i += 2)
-            append_pair(bytes[i], bytes[i + 1]);
-        if (i < bytes.size())
-            m_pending = bytes[i];
         m_byte_count += bytes.size();
+        if (m_pending && !bytes.empty()) {
+            m_samples.push_back(sample_of(*m_pending, bytes[0]));
+            m_pending.reset();
+            bytes = bytes.subspan(1);
+        }
+        // The samples of a whole read are decoded in one pass into room made for them at once.
+        std::size_t const pairs = bytes.size() / 2;
+        std::size_t const at = m_samples.size();
+        m_samples.resize(at + pairs);
+        for (std::size_t i = 0; i < pairs; ++i)
+            m_samples[at + i] = sample_of(bytes[2 * i], bytes[2 * i + 1]);
+        if (bytes.size() % 2 != 0)
+            m_pending = bytes.back();
     }
 
     std::size_t byte_count() const { return m_byte_count; }
     std::vector<std::int16_t> take() { return std::move(m_samples); }
 
 private:
-    void append_pair(char low, char high)
+    static std::int16_t sample_of(char low, char high)
     {
-        auto const value = static_cast<std::uint16_t>(static_cast<unsigned char>(low)
-            | (static_cast<unsigned>(static_cast<unsigned char>(high)) << 8));
-        m_samples.push_back(static_cast<std::int16_t>(value));
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(low)
+            | (static_cast<unsigned>(static_cast<unsigned char>(high)) << 8)));
     }
 
     std::vector<std::int16_t> m_samples;
