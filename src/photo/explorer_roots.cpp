@@ -1,6 +1,7 @@
 #include "explorer_roots.h"
 
 #include "core/fill.h"
+#include "core/opener.h"
 #include "core/path_parts.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
@@ -174,5 +175,12 @@ std::vector<ExplorerRoot> explorer_roots_with_disks(std::vector<MountedDisk> con
 }
 
 std::vector<ExplorerRoot> photo_explorer_roots() { return explorer_roots_with_disks(mounted_disks()); }
+
+bool open_photo_folder(std::string const& dir_path)
+{
+    if (dir_path.find('\0') != std::string::npos)
+        return false;
+    return core::open_with_system(dir_path);
+}
 
 } // namespace vone::photo

@@ -38,6 +38,10 @@ std::vector<MountedDisk> disks_from_mounts(std::string_view mounts_text);
 std::vector<MountedDisk> mounted_disks();
 
 std::vector<ExplorerRoot> photo_explorer_roots();
+
+// Starts the desktop's opener on the folder without checking it; false when the opener could not be
+// started, and for a path holding NUL, which the system would read cut short.
+bool open_photo_folder(std::string const& dir_path);
 std::vector<ExplorerRoot> explorer_roots_with_disks(std::vector<MountedDisk> const& disks);
 
 } // namespace vone::photo

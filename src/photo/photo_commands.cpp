@@ -6,8 +6,6 @@
 #include "photo_listing.h"
 #include "thumbnails.h"
 
-#include "core/opener.h"
-
 namespace vone::photo {
 
 namespace {
@@ -63,7 +61,7 @@ CommandResult photo_batch_convert(Invocation& args)
 
 CommandResult explorer_roots_command(Invocation&) { return OrderedJson(photo_explorer_roots()); }
 
-CommandResult photo_open_folder(Invocation& args) { return OrderedJson(core::open_with_system(args.text("dirPath"))); }
+CommandResult photo_open_folder(Invocation& args) { return OrderedJson(open_photo_folder(args.text("dirPath"))); }
 
 } // namespace
 

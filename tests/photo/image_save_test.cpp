@@ -1,6 +1,7 @@
 #include "photo_test_support.h"
 
 #include "photo/image_codec.h"
+#include "photo/explorer_roots.h"
 #include "photo/image_save.h"
 #include "photo/photo_batch.h"
 #include "photo/thumbnails.h"
@@ -206,6 +207,40 @@ TEST(ThumbnailKey, Sha256OfPathSizeTimeAndEdge)
     EXPECT_EQ(std::string(thumbnail_class("svg").mime), "image/svg+xml");
     EXPECT_EQ(thumbnail_class("cr2").kind, ThumbnailClass::None);
     EXPECT_EQ(thumbnail_class("velmarix-img").kind, ThumbnailClass::None);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MountedDisks, PhysicalFileSystemsRootAndBindDuplicates)
+{
+    std::string const mounts = "overlay / overlay rw 0 0\n"
+                               "proc /proc proc rw 0 0\n"
+                               "tmpfs /tmp tmpfs rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n"
+                               "/dev/sda2 /srv/bound ext4 rw 0 0\n"
+                               "/dev/sdb1 /media/u/Cl\\040USB vfat rw 0 0\n"
+                               "/dev/mapper/vg-data /data xfs rw 0 0\n"
+                               "server:/x /net nfs4 rw 0 0\n";
+    auto const disks = disks_from_mounts(mounts);
+    ASSERT_EQ(disks.size(), 4u);
+    EXPECT_EQ(disks[0].name, "overlay");
+    EXPECT_EQ(disks[0].mount_point, "/");
+    EXPECT_EQ(disks[1].name, "sda2");
+    EXPECT_EQ(disks[1].mount_point, "/home");
+    EXPECT_EQ(disks[2].mount_point, "/media/u/Cl USB");
+    EXPECT_EQ(disks[3].name, "vg-data");
+
+    // Labels and numbering: the number counts every disk of the list, the root's label has empty
+    // brackets, a disk without a name is "Disque", and a folder already listed is dropped.
+    std::vector<MountedDisk> const listed = { { "sda2", "/", 10, 5 }, { "", "/tmp/", 1, 1 }, { "x", "/", 0, 0 } };
+    auto const roots = explorer_roots_with_disks(listed);
+    std::vector<std::string> drives;
+    for (auto const& root : roots)
+        if (root.kind == "drive")
+            drives.push_back(root.id + "=" + root.label + "=" + root.path);
+    EXPECT_EQ(drives, (std::vector<std::string> { "drive_0=sda2 ()=/", "drive_1=Disque (/tmp)=/tmp/" }));
 }
 
 } // namespace

@@ -489,6 +489,7 @@ TEST_F(PhotoCommands, ExplorerRootsAndOpeningFolders)
     auto const log = root() / "opener.log";
     ::setenv("VONE_FAKE_OPENER_LOG", log.c_str(), 1);
     EXPECT_EQ(value_of(invoke("photo_open_folder", { { "dirPath", (root() / "absent folder").string() } })), true);
+    EXPECT_EQ(value_of(invoke("photo_open_folder", { { "dirPath", std::string("/tmp\0/etc", 9) } })), false);
     ::unsetenv("VONE_FAKE_OPENER_LOG");
     EXPECT_EQ(read_bytes(log), (root() / "absent folder").string() + "\n");
 }
