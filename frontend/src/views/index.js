@@ -1,5 +1,6 @@
 import { createCalendarView } from "./calendar/index.js";
 import { createContactsView } from "./contacts/index.js";
+import { createDocsView } from "./docs/index.js";
 import { homeView } from "./home/index.js";
 import { createNotesView } from "./notes/index.js";
 import { createSettingsView } from "./settings/index.js";
@@ -32,6 +33,7 @@ const VIEWS = {
   home: homeView,
   calendar: createCalendarView(),
   contacts: createContactsView(),
+  docs: createDocsView(),
   notes: createNotesView(),
   settings: createSettingsView(),
 };
