@@ -25,6 +25,7 @@ test_packages=(
   ffmpeg
   fonts-crosextra-carlito
   python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang
+  libreoffice-writer-nogui
   dovecot-imapd
 )
 
