@@ -1,9 +1,6 @@
 // libFuzzer target for the readers of untrusted photo files: the EXIF block parser, the JPEG segment
-// walk, the header readers and the decoders. Run by hand with a clang build:
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVONE_DESKTOP=OFF \
-//     -DVONE_PHOTO_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=address,fuzzer-no-link -Wno-gnu-statement-expression-from-macro-expansion"
-//   cmake --build build-fuzz --target photo_readers_fuzz
-//   build-fuzz/tests/photo/photo_readers_fuzz -max_total_time=600 -rss_limit_mb=4096 tests/photo/fuzz_corpus
+// walk, the header readers and the decoders. Built and run for a bounded time by scripts/fuzz.sh; for
+// a longer run: build-fuzz/tests/photo/photo_readers_fuzz -max_total_time=600 -rss_limit_mb=4096 DIR
 #include "photo_readers_replay.h"
 
 #include <cstddef>
