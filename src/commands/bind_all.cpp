@@ -5,6 +5,7 @@
 #include "documents/letter_models.h"
 #include "mail/mail_commands.h"
 #include "media/media_commands.h"
+#include "media/stream_commands.h"
 #include "media/subtitle_commands.h"
 #include "media/video_commands.h"
 #include "photo/photo_commands.h"
@@ -23,6 +24,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     docs::bind_letter_model_commands(bindings);
     mail::bind_mail_commands(bindings);
     media::bind_media_commands(bindings);
+    media::bind_stream_commands(bindings);
     media::bind_subtitle_commands(bindings);
     media::bind_video_commands(bindings);
     photo::bind_photo_commands(bindings);

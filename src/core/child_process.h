@@ -70,6 +70,10 @@ public:
     // child never stalls on it. Errors are the system's error text of a failing poll or read.
     Result<std::size_t> read_output(std::span<char> buffer);
 
+    // Our end of a Stream output, for a caller that waits on it together with other descriptors (poll)
+    // and reads it itself; -1 for other modes or once closed.
+    int output_fd() const { return m_output.get(); }
+
     // Closes our end of a Stream output: a child that writes on gets SIGPIPE and ends.
     void close_output() { m_output.reset(); }
 

@@ -32,4 +32,7 @@ inline constexpr std::string_view INVALID_LINK = "Lien invalide.";
 inline constexpr std::string_view INVALID_SUBTITLE_LANGUAGE = "Langue de sous-titre invalide.";
 inline constexpr std::string_view SUBTITLE_INFLATE_FAILED = "Décompression sous-titre impossible : {}";
 
+// The loopback listener of the stream server could not be made; the system's own text follows.
+inline constexpr std::string_view MEDIA_SERVER_UNAVAILABLE = "Serveur média local indisponible : {}";
+
 } // namespace vone::media::texts
