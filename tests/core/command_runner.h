@@ -163,6 +163,9 @@ public:
 
     std::string const& unread() const { return m_buffer; }
 
+    // The runner's process id while it runs, for tests that look at the processes it started.
+    pid_t pid() const { return m_pid; }
+
 private:
     pid_t m_pid = -1;
     UniqueFd m_input;
