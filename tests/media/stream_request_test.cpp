@@ -177,7 +177,7 @@ TEST(StreamRequest, HeadsByteForByte)
         "Connection: close\r\n\r\n");
 }
 
-TEST(LiveStream, ArgumentsByModeAndStartTime)
+TEST(LiveStreamArguments, ByModeAndStartTime)
 {
     std::vector<std::string> const tail_audio { "-map", "0:v:0?", "-map", "0:a:0?", "-c:v", "copy", "-c:a", "aac",
         "-b:a", "192k", "-ac", "2", "-avoid_negative_ts", "make_zero", "-f", "mp4", "-movflags",
