@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 int remaining_ms(Clock::time_point until)
 {
-    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    auto const left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
