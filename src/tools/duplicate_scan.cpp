@@ -12,8 +12,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <openssl/evp.h>
+#include <span>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -145,7 +148,14 @@ std::optional<std::string> sha256_file_hex(std::string const& path)
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;
     ::posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<unsigned char> buffer(1024 * 1024, 0);
+    // Sized to the file up to 1 MiB and left uninitialised: clearing a large buffer for each of
+    // thousands of small files cost more than reading them.
+    struct stat info { };
+    std::size_t const size = ::fstat(fd->get(), &info) == 0 && info.st_size > 0
+        ? static_cast<std::size_t>(std::min<off_t>(info.st_size, 1024 * 1024))
+        : 65536;
+    std::unique_ptr<unsigned char[]> const storage(new unsigned char[size]);
+    std::span<unsigned char> const buffer(storage.get(), size);
     for (;;) {
         auto const n = ::read(fd->get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
