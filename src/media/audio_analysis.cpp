@@ -2,6 +2,7 @@
 
 #include "core/child_process.h"
 #include "ffmpeg_locator.h"
+#include "ffmpeg_paths.h"
 #include "texts.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ Result<std::vector<std::int16_t>> extract_pcm_8k(std::string const& path)
     // Nothing is read from the diagnostics; the tail only keeps the pipe drained.
     options.standard_error = core::Output::Tail;
     auto child = VONE_TRY(core::ChildProcess::spawn(ffmpeg,
-        { "-i", path, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "pipe:1" }, options));
+        { "-i", ffmpeg_file_argument(path), "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "pipe:1" }, options));
 
     SampleCollector collector;
     std::vector<char> buffer(65536);

@@ -5,6 +5,7 @@
 #include "core/sys.h"
 #include "core/text_encoding.h"
 #include "ffmpeg_locator.h"
+#include "ffmpeg_paths.h"
 #include "media_cache.h"
 #include "texts.h"
 
@@ -16,16 +17,16 @@ namespace {
 
 std::vector<std::string> proxy_arguments(std::string const& source)
 {
-    return { "-y", "-i", source, "-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "ultrafast", "-crf",
+    return { "-y", "-i", ffmpeg_file_argument(source), "-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "ultrafast", "-crf",
         "26", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k" };
 }
 
 std::vector<std::string> conversion_arguments(std::string const& source, bool full)
 {
     if (!full)
-        return { "-y", "-i", source, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags",
+        return { "-y", "-i", ffmpeg_file_argument(source), "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags",
             "+faststart" };
-    return { "-y", "-i", source, "-c:v", "libx264", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p",
+    return { "-y", "-i", ffmpeg_file_argument(source), "-c:v", "libx264", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags", "+faststart" };
 }
 

@@ -3,6 +3,7 @@
 #include "core/child_process.h"
 #include "core/text_encoding.h"
 #include "ffmpeg_locator.h"
+#include "ffmpeg_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -174,7 +175,7 @@ MediaProbeResult probe_media(std::string const& file_path)
 
     core::ChildOptions options;
     options.standard_output = core::Output::Discard;
-    auto const run = core::run_captured(*ffmpeg, { "-hide_banner", "-i", file_path }, PROBE_TIMEOUT, options);
+    auto const run = core::run_captured(*ffmpeg, { "-hide_banner", "-i", ffmpeg_file_argument(file_path) }, PROBE_TIMEOUT, options);
     // The exit status says nothing here: without an output file ffmpeg always ends with an error.
     auto const report = run ? parse_probe_report(core::to_lossy_utf8(run->standard_error)) : ProbeReport {};
     return {

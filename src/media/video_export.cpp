@@ -6,6 +6,7 @@
 #include "core/sys.h"
 #include "core/text_encoding.h"
 #include "ffmpeg_locator.h"
+#include "ffmpeg_paths.h"
 #include "temp_blob.h"
 #include "texts.h"
 #include "video_export_internal.h"
@@ -201,10 +202,10 @@ void to_json(core::OrderedJson& j, VideoExportState const& state)
 
 std::vector<std::string> export_arguments(VideoExportRequest const& request)
 {
-    std::vector<std::string> args = { "-y", "-i", request.input_path };
+    std::vector<std::string> args = { "-y", "-i", ffmpeg_file_argument(request.input_path) };
     auto const format = format_arguments(request);
     args.insert(args.end(), format.begin(), format.end());
-    args.insert(args.end(), { "-progress", "pipe:1", "-nostats", request.output_path });
+    args.insert(args.end(), { "-progress", "pipe:1", "-nostats", ffmpeg_file_argument(request.output_path) });
     return args;
 }
 

@@ -125,7 +125,7 @@ TEST_F(AudioExtraction, ReadsTheExactSamplesOfStandardOutput)
     auto const peaks = compute_peaks("/clips/a.mkv", 96);
     ASSERT_TRUE(peaks) << peaks.error().text;
     EXPECT_EQ(peaks_to_json(*peaks).dump(), "[0.02,0.9999695,1.0]");
-    EXPECT_EQ(logged_runs(), std::vector<std::string> { "[-i][/clips/a.mkv][-vn][-ac][1][-ar][8000][-f][s16le][pipe:1]" });
+    EXPECT_EQ(logged_runs(), std::vector<std::string> { "[-i][file:/clips/a.mkv][-vn][-ac][1][-ar][8000][-f][s16le][pipe:1]" });
 }
 
 TEST_F(AudioExtraction, FailsWithoutUsableAudio)

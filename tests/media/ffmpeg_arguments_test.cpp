@@ -34,9 +34,9 @@ std::string const SCALE
 
 std::vector<std::string> export_list(std::vector<std::string> format_args)
 {
-    std::vector<std::string> args = { "-y", "-i", "/tmp/in put.webm" };
+    std::vector<std::string> args = { "-y", "-i", "file:/tmp/in put.webm" };
     args.insert(args.end(), format_args.begin(), format_args.end());
-    args.insert(args.end(), { "-progress", "pipe:1", "-nostats", "/films/out.file" });
+    args.insert(args.end(), { "-progress", "pipe:1", "-nostats", "file:/films/out.file" });
     return args;
 }
 
@@ -72,19 +72,19 @@ TEST_F(FfmpegArguments, EveryJobPassesItsExactList)
         std::string written_beside; // the job's final output, which ffmpeg writes under a temporary name
     };
     Case const cases[] = {
-        { "probe", [&] { vone::media::probe_media(source); }, { "-hide_banner", "-i", source } },
+        { "probe", [&] { vone::media::probe_media(source); }, { "-hide_banner", "-i", "file:" + source } },
         { "pcm", [&] { (void)vone::media::compute_peaks(source, 16); },
-            { "-i", source, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "pipe:1" } },
+            { "-i", "file:" + source, "-vn", "-ac", "1", "-ar", "8000", "-f", "s16le", "pipe:1" } },
         { "proxy", [&] { (void)vone::media::build_proxy(source); },
-            { "-y", "-i", source, "-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "ultrafast",
+            { "-y", "-i", "file:" + source, "-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "ultrafast",
                 "-crf", "26", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k" },
             proxy },
         { "fast conversion", [&] { (void)vone::media::convert_media(source, false); },
-            { "-y", "-i", source, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags",
+            { "-y", "-i", "file:" + source, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags",
                 "+faststart" },
             fast },
         { "full conversion", [&] { (void)vone::media::convert_media(source, true); },
-            { "-y", "-i", source, "-c:v", "libx264", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p",
+            { "-y", "-i", "file:" + source, "-c:v", "libx264", "-preset", "veryfast", "-crf", "22", "-pix_fmt", "yuv420p",
                 "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-movflags", "+faststart" },
             full },
         { "gif", [&] { (void)vone::media::run_video_export(export_request("gif")); },

@@ -130,7 +130,7 @@ TEST_F(MediaProbe, WithoutFfmpegJudgesByExtensionAlone)
         R"({"durationSec":0.0,"videoCodec":"","audioCodec":"","recommendedMode":"full","ffmpegReady":false})");
 }
 
-TEST_F(MediaProbe, ReadsTheReportFromStandardErrorOnly)
+TEST_F(MediaProbe, ReadsTheReportFromStandardErrorAndPassesThePathAsAFile)
 {
     auto const log = root() / "arguments.log";
     write_program(search_folder() / "ffmpeg",
@@ -144,7 +144,7 @@ TEST_F(MediaProbe, ReadsTheReportFromStandardErrorOnly)
     std::string const path = "/videos/my film; $(rm -rf x).MP4";
     EXPECT_EQ(json(probe_media(path)),
         R"({"durationSec":42.25,"videoCodec":"h264","audioCodec":"aac","recommendedMode":"direct","ffmpegReady":true})");
-    EXPECT_EQ(read_file(log), "[-hide_banner][-i][" + path + "]");
+    EXPECT_EQ(read_file(log), "[-hide_banner][-i][file:" + path + "]");
 }
 
 TEST_F(MediaProbe, AnFfmpegThatCannotStartGivesAnEmptyReport)

@@ -102,7 +102,7 @@ protected:
         if (fake.output_bytes > 0)
             // Only into an output file: never into the input of a probe or onto "pipe:1".
             script += "case \"$prev:$last\" in -i:* | *:pipe:*) ;; *) head -c " + std::to_string(fake.output_bytes)
-                + " /dev/zero > \"$last\" ;; esac\n";
+                + " /dev/zero > \"${last#file:}\" ;; esac\n";
         for (auto const& line : fake.progress_lines) {
             script += "printf '%s\\n' " + quoted(line) + " || exit 141\n";
             if (fake.pause_sec > 0)
