@@ -67,6 +67,8 @@ GObj<GMimeObject> attachment_part(OutgoingAttachment const& attachment)
 {
     auto part = GObj<GMimePart>::adopt(g_mime_part_new_with_type("application", "octet-stream"));
     set_content(part.get(), attachment.contents);
+    // Base64 keeps a file's bytes exact: written as 7-bit text, its line ends would become CR LF.
+    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
     auto disposition = GObj<GMimeContentDisposition>::adopt(g_mime_content_disposition_new());
     g_mime_content_disposition_set_disposition(disposition.get(), GMIME_DISPOSITION_ATTACHMENT);
     auto const name = single_line(attachment.file_name);
