@@ -25,8 +25,8 @@ Result<void> send_chunk(int socket, std::string_view data)
 {
     if (data.empty())
         return {};
-    VONE_TRY_VOID(send_all(socket, chunk_size_line(data.size())));
-    VONE_TRY_VOID(send_all(socket, data));
+    VONE_TRY_VOID(send_all(socket, chunk_size_line(data.size()), More::Yes));
+    VONE_TRY_VOID(send_all(socket, data, More::Yes));
     return send_all(socket, "\r\n");
 }
 

@@ -96,16 +96,18 @@ Result<UniqueFd> accept_connection(int listener)
     }
 }
 
-void enable_keep_alive(int socket)
+void prepare_connection(int socket)
 {
     int const on = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-Result<void> send_all(int socket, std::string_view bytes)
+Result<void> send_all(int socket, std::string_view bytes, More more)
 {
+    int const flags = MSG_NOSIGNAL | (more == More::Yes ? MSG_MORE : 0);
     while (!bytes.empty()) {
-        auto const sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        auto const sent = ::send(socket, bytes.data(), bytes.size(), flags);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;

@@ -23,13 +23,17 @@ Result<std::uint16_t> local_port(int listener);
 // Waits for the next connection on listener; the new socket is close-on-exec.
 Result<UniqueFd> accept_connection(int listener);
 
-// Turns on TCP keep-alive, so that a peer that vanished without a word is noticed in the end even
-// when the server waits on it without a time limit.
-void enable_keep_alive(int socket);
+// Prepares an accepted connection: TCP keep-alive, so that a peer that vanished without a word is
+// noticed in the end even when the server waits on it without a time limit, and no Nagle delay, since
+// an answer's last small segment would otherwise wait for the peer's delayed acknowledgement.
+void prepare_connection(int socket);
+
+enum class More { No, Yes };
 
 // Sends every byte, retrying interrupted and partial sends; a peer that went away is an error, never a
-// SIGPIPE.
-Result<void> send_all(int socket, std::string_view bytes);
+// SIGPIPE. More::Yes holds the bytes back until the next send, so that a head and the start of its body,
+// or a chunk's size line and its data, leave in one segment.
+Result<void> send_all(int socket, std::string_view bytes, More more = More::No);
 
 inline constexpr std::size_t HEAD_LIMIT = 4096;
 inline constexpr std::chrono::milliseconds HEAD_DEADLINE { 10'000 };

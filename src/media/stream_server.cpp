@@ -76,9 +76,11 @@ void serve_file(UniqueFd connection, std::string const& path, StreamRequest cons
     auto const size = static_cast<std::uint64_t>(info.st_size);
     auto const range = core::resolve_byte_range(
         request.range ? std::optional<std::string_view>(*request.range) : std::nullopt, size);
-    if (!core::send_all(connection.get(), file_head(range, size, media_mime_for_ext(path), origin)))
+    bool const with_body = request.method != "HEAD" && range.length > 0;
+    auto const head = file_head(range, size, media_mime_for_ext(path), origin);
+    if (!core::send_all(connection.get(), head, with_body ? core::More::Yes : core::More::No))
         return core::graceful_close(std::move(connection));
-    if (request.method != "HEAD" && range.length > 0)
+    if (with_body)
         send_file_body(file.get(), connection.get(), range);
     core::graceful_close(std::move(connection));
 }
@@ -135,7 +137,7 @@ Result<std::uint16_t> media_server_start()
 
 void media_server_handle_connection(UniqueFd connection)
 {
-    core::enable_keep_alive(connection.get());
+    core::prepare_connection(connection.get());
     auto const head = core::read_head(connection.get());
     if (!head)
         return; // nothing arrived in time, or the peer left: closed without an answer
