@@ -22,7 +22,7 @@ CommandResult reply_file(Result<FileReadResult> file)
 
 Result<std::string> read_text_file(std::string const& path)
 {
-    auto const bytes = VONE_TRY(sys::read_file(path));
+    auto const bytes = VONE_TRY(sys::read_regular_file(path));
     return decode_text_file(bytes);
 }
 
@@ -55,7 +55,9 @@ void bind_core_commands(CommandBindings& bindings, StartupFileState& startup_fil
     });
     bindings.bind("store_set", [](Invocation& call) -> CommandResult {
         auto const key = call.text("key");
-        VONE_TRY_VOID(save_store_json(key, call.take_json("value")));
+        auto const value = call.take_json("value");
+        auto const lock = lock_store_document(key);
+        VONE_TRY_VOID(save_store_json(key, value));
         return OrderedJson(true);
     });
     bindings.bind("sys_take_startup_file", [&startup_file](Invocation&) -> CommandResult {

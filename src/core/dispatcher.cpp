@@ -129,6 +129,10 @@ std::optional<Error> check_arguments(CommandSpec const& spec, Json const& args, 
                 continue;
             return rejection(spec, arg.key, fill("command {} missing required key {}", spec.name, arg.key));
         }
+        // Nothing below may copy, convert or write a value nested without bound: those steps recurse
+        // once per level, and the store could not read such a value back.
+        if (nested_deeper_than(*value, MAX_JSON_DEPTH))
+            return rejection(spec, arg.key, too_deep_reason());
         if (auto checked = check_value(arg, *value); !checked)
             return rejection(spec, arg.key, checked.error().text);
     }

@@ -55,6 +55,24 @@ std::string describe_json_value(Json const& value)
     return "unit value";
 }
 
+bool nested_deeper_than(Json const& value, std::size_t max_depth)
+{
+    std::vector<std::pair<Json const*, std::size_t>> pending { { &value, 0 } };
+    while (!pending.empty()) {
+        auto const [current, depth] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured())
+            continue;
+        if (depth + 1 > max_depth)
+            return true;
+        for (auto const& element : *current)
+            pending.emplace_back(&element, depth + 1);
+    }
+    return false;
+}
+
+std::string too_deep_reason() { return fill("nested more than {} levels deep", MAX_JSON_DEPTH); }
+
 Error invalid_type(Json const& value, std::string_view expected)
 {
     return Error { fill("invalid type: {}, expected {}", describe_json_value(value), expected) };
@@ -147,7 +165,7 @@ Result<void> RecordReader::check_form(std::size_t required_fields) const
             return Error { fill("invalid length {}, expected struct {} with {} elements", m_value.size(), m_record_name,
                 m_fields.size()) };
         if (m_value.size() > m_fields.size())
-            return Error { fill("invalid length {}, expected {} elements in sequence", m_value.size(), m_fields.size()) };
+            return Error { fill("invalid length {}, expected fewer elements in array", m_value.size()) };
         return {};
     }
     return invalid_type(m_value, fill("struct {}", m_record_name));

@@ -22,6 +22,17 @@ using OrderedJson = nlohmann::ordered_json;
 // "boolean `true`", "null", "map", "sequence".
 std::string describe_json_value(Json const& value);
 
+// How deep the store and the command arguments may nest arrays and objects: the store reads no deeper
+// document back, and values within this depth can be copied and written without exhausting the stack.
+inline constexpr std::size_t MAX_JSON_DEPTH = 128;
+
+// Whether arrays and objects nest in the value more than max_depth levels deep ([] is one level, a
+// scalar none). Counted without recursion, so any value parsed from text can be checked.
+bool nested_deeper_than(Json const& value, std::size_t max_depth);
+
+// "nested more than 128 levels deep"
+std::string too_deep_reason();
+
 Error invalid_type(Json const& value, std::string_view expected);
 Error invalid_value(Json const& value, std::string_view expected);
 

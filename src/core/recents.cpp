@@ -74,7 +74,9 @@ std::vector<RecentFile> load_recent_files() { return read_recent_files(load_stor
 
 std::vector<RecentFile> add_recent_file(std::string const& path, std::string const& name, std::uint64_t size, SystemTime now)
 {
-    auto files = load_recent_files();
+    auto const lock = lock_store_document(RECENTS_KEY);
+    auto const document = read_store_document(RECENTS_KEY, Json::array());
+    auto files = read_recent_files(document ? *document : Json::array());
     std::erase_if(files, [&](RecentFile const& file) { return file.path == path; });
     files.insert(files.begin(), RecentFile { path, name, size, rfc3339_utc(now) });
     if (files.size() > MAX_RECENT_FILES)
@@ -83,7 +85,9 @@ std::vector<RecentFile> add_recent_file(std::string const& path, std::string con
     Json stored = Json::array();
     for (auto const& file : files)
         stored.push_back({ { "path", file.path }, { "name", file.name }, { "size", file.size }, { "openedAt", file.opened_at } });
-    (void)save_store_json(RECENTS_KEY, stored);
+    // A list that exists but cannot be read is left as it is rather than replaced by this one entry.
+    if (document)
+        (void)save_store_json(RECENTS_KEY, stored);
     return files;
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@ namespace vone::core {
 namespace {
 
 constexpr std::string_view LEGACY_FOLDER_NAME = "Velmarix One";
-constexpr std::size_t MAX_DEPTH = 128;
+constexpr std::size_t MAX_DEPTH = MAX_JSON_DEPTH;
 constexpr mode_t FOLDER_MODE = 0700;
 constexpr mode_t DOCUMENT_MODE = 0600;
 
@@ -164,13 +165,49 @@ Json load_store_json(std::string_view key, Json fallback)
     return std::move(*value);
 }
 
+std::unique_lock<std::mutex> lock_store_document(std::string_view key)
+{
+    // One mutex per document name, created on first use and kept for the life of the process; the map
+    // never erases, so a returned mutex stays valid.
+    static std::mutex table_lock;
+    static std::map<std::string, std::mutex, std::less<>> locks;
+    std::mutex* document_lock = nullptr;
+    {
+        std::lock_guard const guard(table_lock);
+        document_lock = &locks[std::string(key)];
+    }
+    return std::unique_lock(*document_lock);
+}
+
+Result<Json> read_store_document(std::string_view key, Json missing)
+{
+    if (!is_valid_store_key(key))
+        return Error { fill("Clé de stockage invalide : {}", key) };
+    auto text = sys::read_file(document_path(key));
+    if (!text) {
+        if (text.error().os_error == ENOENT)
+            return missing;
+        return std::move(text).error();
+    }
+    auto value = parse_store_text(*text);
+    if (!value)
+        return Error { fill("Document illisible : {}", key) };
+    return std::move(*value);
+}
+
 std::string store_text(Json const& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 Result<void> save_store_json(std::string_view key, Json const& value)
 {
     if (!is_valid_store_key(key))
         return Error { fill("Clé de stockage invalide : {}", key) };
-    return sys::write_file_atomic(document_path(key), store_text(value), DOCUMENT_MODE);
+    // A document nested deeper than the store reads back would be written only to load as empty.
+    if (nested_deeper_than(value, MAX_JSON_DEPTH))
+        return Error { fill("Valeur trop imbriquée pour le stockage : plus de {} niveaux.", MAX_JSON_DEPTH) };
+    // Documents hold mail and vault data: they are always the user's alone, whatever mode an earlier
+    // version left on the file.
+    return sys::write_file_atomic(document_path(key), store_text(value), DOCUMENT_MODE, sys::Durability::Fsync,
+        sys::ExistingMode::Replace);
 }
 
 } // namespace vone::core

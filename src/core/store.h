@@ -5,6 +5,7 @@
 #include "json_decode.h"
 #include "result.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,16 @@ bool is_valid_store_key(std::string_view key);
 // The document's value, or the fallback when it is missing, unreadable, not JSON, nested deeper than
 // 128 levels, or when the key is not valid (then nothing is read).
 Json load_store_json(std::string_view key, Json fallback);
+
+// Holds the lock of one document for the caller's read-change-write cycle. Every thread of the process
+// that rewrites a document from its former value takes this lock first, so that no save is lost
+// between another thread's read and write.
+std::unique_lock<std::mutex> lock_store_document(std::string_view key);
+
+// Reads a document that is about to be changed and written back: `missing` when there is no such
+// document, its value when it reads as JSON. A document that exists but cannot be read or parsed is an
+// error, so that the caller refuses the change instead of replacing what it could not read.
+Result<Json> read_store_document(std::string_view key, Json missing);
 
 // Writes the document atomically as indented JSON with sorted keys. Errors: "Clé de stockage invalide : {key}"
 // or the system's error text.

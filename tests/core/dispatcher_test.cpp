@@ -259,3 +259,21 @@ TEST(Dispatch, FailuresAndThrowsBecomeRejections)
     EXPECT_TRUE(h.replies[3].second.ok);
     EXPECT_EQ(h.replies[3].second.payload, "\"caf\xEF\xBF\xBD\"");
 }
+
+TEST(ArgumentCheck, ValuesNestedDeeperThanTheStoreReadsAreRefusedWithoutRecursion)
+{
+    // Parsed without recursion; checking, and refusing, must not recurse either: copying or writing
+    // a value 100,000 levels deep would exhaust the stack.
+    auto const nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto const store_get = COMMANDS[*find_command("store_get")];
+    for (std::size_t const depth : { std::size_t { 129 }, std::size_t { 100'000 } }) {
+        SCOPED_TRACE(depth);
+        auto const args = Json::parse(R"({"key":"k","fallback":)" + nested(depth) + "}");
+        auto const refused = check_arguments(store_get, args, false);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->text, "invalid args `fallback` for command `store_get`: nested more than 128 levels deep");
+    }
+    EXPECT_FALSE(check_arguments(store_get, Json::parse(R"({"key":"k","fallback":)" + nested(128) + "}"), false));
+    EXPECT_FALSE(nested_deeper_than(Json::parse(R"({"a":[{"b":[1]}],"c":2})"), 4));
+    EXPECT_TRUE(nested_deeper_than(Json::parse(R"({"a":[{"b":[1]}],"c":2})"), 3));
+}

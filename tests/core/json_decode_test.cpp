@@ -44,6 +44,7 @@ TEST(RecordReader, ReadsObjectsAndArraysWithExactKeys)
         { R"({"from":null,"to":"b"})", "invalid type: null, expected a string" },
         { R"({"from":"a","to":"b","overwrite":"yes"})", "invalid type: string \"yes\", expected a boolean" },
         { R"(["a"])", "invalid length 1, expected struct RenameOp with 3 elements" },
+        { R"(["a","b",true,"c"])", "invalid length 4, expected fewer elements in array" },
         { R"("a>b")", "invalid type: string \"a>b\", expected struct RenameOp" },
     };
     for (auto const& c : cases)

@@ -1,6 +1,8 @@
+#include "core/startup.h"
 #include "core/store.h"
 #include "test_env.h"
 
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -114,4 +116,58 @@ TEST_F(Store, ExistingDocumentsAreMadePrivate)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(data_dir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Store, StartUpRemovesOnlyStaleTemporariesOfInterruptedWrites)
+{
+    namespace fs = std::filesystem;
+    auto const folder = fs::path(app_data_dir());
+    auto const stale = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    struct Entry {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    Entry const entries[] = {
+        { ".vault.json.0123456789ab.tmp", true, true },
+        { ".accounts.json.abcdefabcdef.tmp", true, true },
+        { ".settings.json.0123456789ab.tmp", false, false }, // a write may still be running
+        { ".vault.json.0123456789AB.tmp", true, false },     // not our pattern: upper-case digits
+        { ".vault.json.0123456789a.tmp", true, false },      // eleven digits
+        { "vault.json.0123456789ab.tmp", true, false },      // no leading dot
+        { ".0123456789ab.tmp", true, false },                // no name
+        { "notes.json", true, false },
+    };
+    for (auto const& entry : entries) {
+        write_file(folder / entry.name, "x");
+        if (entry.old)
+            fs::last_write_time(folder / entry.name, stale);
+    }
+    // A link of that form is not a file of ours: it stays, and so does what it points at.
+    write_file(root() / "elsewhere", "keep");
+    fs::create_symlink(root() / "elsewhere", folder / ".link.json.0123456789ab.tmp");
+
+    prepare_application_data();
+
+    for (auto const& entry : entries)
+        EXPECT_EQ(fs::exists(folder / entry.name), !entry.removed) << entry.name;
+    EXPECT_TRUE(fs::is_symlink(folder / ".link.json.0123456789ab.tmp"));
+    EXPECT_EQ(read_file(root() / "elsewhere"), "keep");
+}
+
+TEST_F(Store, DocumentsBeingChangedAreReadStrictly)
+{
+    // Missing: the given value; present and readable: its value; present but unreadable: an error,
+    // so that the caller refuses to write over it.
+    EXPECT_EQ(*read_store_document("notes", Json::array()), Json::array());
+    ASSERT_TRUE(save_store_json("notes", Json { { "a", 1 } }));
+    EXPECT_EQ(*read_store_document("notes", Json::array()), (Json { { "a", 1 } }));
+    for (std::string const& broken : { std::string("{\"a\":"), std::string("\xff"), std::string(200, '[') + std::string(200, ']') }) {
+        write_file(data_dir() / "notes.json", broken);
+        EXPECT_FALSE(read_store_document("notes", Json::array()));
+    }
+    EXPECT_FALSE(read_store_document("../escape", Json::array()));
+    auto const refused = save_store_json("notes", Json::parse(std::string(200, '[') + std::string(200, ']')));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "Valeur trop imbriquée pour le stockage : plus de 128 niveaux.");
 }
