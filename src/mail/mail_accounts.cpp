@@ -7,6 +7,7 @@
 #include "core/stored_secret.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vone::mail {
 
@@ -74,6 +75,48 @@ MailAccountStored without_password(MailAccountStored account)
     return account;
 }
 
+// The accounts of a document, or nothing when it is not a list of accounts.
+std::optional<std::vector<MailAccountStored>> accounts_of(core::Json const& document)
+{
+    if (!document.is_array())
+        return std::nullopt;
+    std::vector<MailAccountStored> accounts;
+    accounts.reserve(document.size());
+    for (auto const& element : document) {
+        auto account = decode_mail_account_stored(element);
+        if (!account)
+            return std::nullopt;
+        accounts.push_back(std::move(account).value());
+    }
+    return accounts;
+}
+
+// The accounts before a change. A document that exists but does not read as a list of accounts
+// refuses the change: writing the new list over it would lose every account it holds.
+Result<std::vector<MailAccountStored>> read_accounts_for_change()
+{
+    auto const document = core::read_store_document(ACCOUNTS_KEY, core::Json::array());
+    if (!document)
+        return Error { std::string(texts::ACCOUNTS_UNREADABLE), document.error().os_error };
+    auto accounts = accounts_of(*document);
+    if (!accounts)
+        return Error { std::string(texts::ACCOUNTS_UNREADABLE) };
+    return std::move(*accounts);
+}
+
+// "acc_" and the milliseconds of `now`, moved on by one millisecond while an account holds that id,
+// so that two accounts added within one millisecond never share an id.
+std::string new_account_id(std::vector<MailAccountStored> const& accounts, core::SystemTime now)
+{
+    auto millis = core::unix_millis(now);
+    for (;;) {
+        std::string id = fill("acc_{}", millis);
+        if (std::none_of(accounts.begin(), accounts.end(), [&](MailAccountStored const& a) { return a.id == id; }))
+            return id;
+        ++millis;
+    }
+}
+
 Result<void> write_accounts(std::vector<MailAccountStored> const& accounts)
 {
     auto document = core::Json::array();
@@ -130,18 +173,8 @@ std::map<std::string, MailProviderPreset> mail_provider_presets()
 
 std::vector<MailAccountStored> read_mail_accounts()
 {
-    auto const document = core::load_store_json(ACCOUNTS_KEY, core::Json::array());
-    if (!document.is_array())
-        return {};
-    std::vector<MailAccountStored> accounts;
-    accounts.reserve(document.size());
-    for (auto const& element : document) {
-        auto account = decode_mail_account_stored(element);
-        if (!account)
-            return {};
-        accounts.push_back(std::move(account).value());
-    }
-    return accounts;
+    return accounts_of(core::load_store_json(ACCOUNTS_KEY, core::Json::array()))
+        .value_or(std::vector<MailAccountStored> {});
 }
 
 std::vector<MailAccountStored> mail_get_accounts()
@@ -154,8 +187,9 @@ std::vector<MailAccountStored> mail_get_accounts()
 
 Result<MailAccountStored> mail_save_account(MailAccountInput const& input, core::SystemTime now)
 {
-    std::string const id = input.id.empty() ? fill("acc_{}", core::unix_millis(now)) : input.id;
-    auto accounts = read_mail_accounts();
+    auto const lock = core::lock_store_document(ACCOUNTS_KEY);
+    auto accounts = VONE_TRY(read_accounts_for_change());
+    std::string const id = input.id.empty() ? new_account_id(accounts, now) : input.id;
     auto const previous
         = std::find_if(accounts.begin(), accounts.end(), [&](MailAccountStored const& a) { return a.id == id; });
     bool const found = previous != accounts.end();
@@ -196,7 +230,8 @@ Result<MailAccountStored> mail_save_account(MailAccountInput const& input, core:
 
 Result<void> mail_delete_account(std::string_view id)
 {
-    auto accounts = read_mail_accounts();
+    auto const lock = core::lock_store_document(ACCOUNTS_KEY);
+    auto accounts = VONE_TRY(read_accounts_for_change());
     std::erase_if(accounts, [&](MailAccountStored const& a) { return a.id == id; });
     return write_accounts(accounts);
 }

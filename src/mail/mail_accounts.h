@@ -22,11 +22,15 @@ std::vector<MailAccountStored> read_mail_accounts();
 // The stored accounts as the pages see them: "password_enc" empty in each.
 std::vector<MailAccountStored> mail_get_accounts();
 
-// Creates or replaces one account and returns it with "password_enc" empty. Errors: the store's
-// write error, or "Chiffrement du secret impossible." when a given password cannot be encrypted.
+// Creates or replaces one account and returns it with "password_enc" empty. A new account's id is
+// "acc_" and the milliseconds of `now`, moved on while taken. Errors: "Le fichier des comptes est
+// illisible ; il n’a pas été modifié." when an accounts document exists but does not read as a list
+// of accounts, "Chiffrement du secret impossible." when a given password cannot be encrypted (nothing
+// is written in either case), or the store's write error.
 Result<MailAccountStored> mail_save_account(MailAccountInput const& input, core::SystemTime now);
 
-// Removes every account with this id and rewrites the document. Errors: the store's write error.
+// Removes every account with this id and rewrites the document. Errors: the unreadable-accounts text
+// above (the document is left untouched), or the store's write error.
 Result<void> mail_delete_account(std::string_view id);
 
 struct LoadedMailAccount {

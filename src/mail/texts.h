@@ -6,6 +6,7 @@
 namespace vone::mail::texts {
 
 inline constexpr std::string_view ACCOUNT_NOT_FOUND = "Compte introuvable.";
+inline constexpr std::string_view ACCOUNTS_UNREADABLE = "Le fichier des comptes est illisible ; il n’a pas été modifié.";
 
 // Placeholders of a message record.
 inline constexpr std::string_view UNKNOWN_SENDER = "(Inconnu)";

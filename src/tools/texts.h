@@ -20,6 +20,7 @@ inline constexpr std::string_view PIN_TOO_SHORT = "Le code PIN / mot de passe ma
 inline constexpr std::string_view NO_PIN_SET = "NO_PIN_SET";
 inline constexpr std::string_view PIN_DATA_INVALID = "Données PIN invalides";
 inline constexpr std::string_view HELLO_NOT_CONFIGURED = "HELLO_NOT_CONFIGURED";
+inline constexpr std::string_view VAULT_UNREADABLE = "Le coffre-fort est illisible ; il n’a pas été modifié.";
 inline constexpr std::string_view SECRET_NOT_ENCRYPTED = "Chiffrement du secret impossible.";
 
 inline constexpr std::string_view PASSWORD_TOO_SHORT = "Mot de passe trop court (minimum 4 caractères).";
@@ -34,6 +35,7 @@ inline constexpr std::string_view KEY_DERIVATION_FAILED = "invalid output buffer
 inline constexpr std::string_view SHRED_NOT_FOUND = "Fichier introuvable.";
 inline constexpr std::string_view SHRED_NOT_A_FILE = "Seuls les fichiers individuels peuvent être broyés.";
 inline constexpr std::string_view SHRED_SYSTEM_FOLDER = "Par sécurité, les dossiers système ne peuvent pas être broyés.";
+inline constexpr std::string_view SHRED_HARD_LINKED = "Fichier lié ailleurs : suppression sécurisée refusée.";
 inline constexpr std::string_view SHRED_OPEN_REFUSED = "Ouverture en écriture refusée : {}";
 
 inline constexpr std::string_view WRITE_FAILED_IN = "Écriture impossible dans {} : {}";

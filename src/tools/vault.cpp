@@ -118,6 +118,48 @@ std::optional<VaultEntryStored> stored_from_json(core::Json const& value)
     return entry;
 }
 
+// The entries of a vault document, or nothing when it is not a list of entries.
+std::optional<std::vector<VaultEntryStored>> entries_of(core::Json const& document)
+{
+    if (!document.is_array())
+        return std::nullopt;
+    std::vector<VaultEntryStored> entries;
+    entries.reserve(document.size());
+    for (auto const& element : document) {
+        auto entry = stored_from_json(element);
+        if (!entry)
+            return std::nullopt;
+        entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+// The entries before a change. A vault document that exists but does not read as a list of entries
+// refuses the change: writing the new list over it would lose every entry it holds.
+Result<std::vector<VaultEntryStored>> read_vault_for_change()
+{
+    auto const document = core::read_store_document(VAULT_KEY, core::Json::array());
+    if (!document)
+        return Error { std::string(texts::VAULT_UNREADABLE), document.error().os_error };
+    auto entries = entries_of(*document);
+    if (!entries)
+        return Error { std::string(texts::VAULT_UNREADABLE) };
+    return std::move(*entries);
+}
+
+// "vlt_" and the milliseconds of `now`, moved on by one millisecond while an entry holds that id, so
+// that two entries added within one millisecond never share an id.
+std::string new_vault_id(std::vector<VaultEntryStored> const& entries, core::SystemTime now)
+{
+    auto millis = core::unix_millis(now);
+    for (;;) {
+        std::string id = "vlt_" + std::to_string(millis);
+        if (std::none_of(entries.begin(), entries.end(), [&](auto const& e) { return e.id == id; }))
+            return id;
+        ++millis;
+    }
+}
+
 Result<void> write_vault(std::vector<VaultEntryStored> const& entries)
 {
     core::Json document = core::Json::array();
@@ -166,18 +208,7 @@ Result<VaultEntryDto> decode_vault_entry(core::Json const& value)
 
 std::vector<VaultEntryStored> read_vault()
 {
-    auto const document = core::load_store_json(VAULT_KEY, core::Json::array());
-    if (!document.is_array())
-        return {};
-    std::vector<VaultEntryStored> entries;
-    entries.reserve(document.size());
-    for (auto const& element : document) {
-        auto entry = stored_from_json(element);
-        if (!entry)
-            return {};
-        entries.push_back(std::move(*entry));
-    }
-    return entries;
+    return entries_of(core::load_store_json(VAULT_KEY, core::Json::array())).value_or(std::vector<VaultEntryStored> {});
 }
 
 std::vector<VaultEntryDto> decrypt_vault_entries(std::vector<VaultEntryStored> const& stored)
@@ -201,9 +232,10 @@ std::vector<VaultEntryDto> decrypt_vault_entries(std::vector<VaultEntryStored> c
 
 Result<std::vector<VaultEntryDto>> save_vault_entry(VaultEntryDto entry, core::SystemTime now)
 {
-    auto entries = read_vault();
+    auto const lock = core::lock_store_document(VAULT_KEY);
+    auto entries = VONE_TRY(read_vault_for_change());
     if (entry.id.empty())
-        entry.id = "vlt_" + std::to_string(core::unix_millis(now));
+        entry.id = new_vault_id(entries, now);
     // A secret that cannot be encrypted fails the save: storing it as the empty text would silently
     // replace the user's password or notes with nothing.
     VaultEntryStored stored {
@@ -227,7 +259,8 @@ Result<std::vector<VaultEntryDto>> save_vault_entry(VaultEntryDto entry, core::S
 
 Result<std::vector<VaultEntryDto>> delete_vault_entry(std::string_view id)
 {
-    auto entries = read_vault();
+    auto const lock = core::lock_store_document(VAULT_KEY);
+    auto entries = VONE_TRY(read_vault_for_change());
     std::erase_if(entries, [&](auto const& e) { return e.id == id; });
     VONE_TRY_VOID(write_vault(entries));
     return decrypt_vault_entries(read_vault());

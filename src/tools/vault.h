@@ -49,12 +49,15 @@ std::vector<VaultEntryStored> read_vault();
 // Same order and length; a secret that does not decrypt reads as the empty text.
 std::vector<VaultEntryDto> decrypt_vault_entries(std::vector<VaultEntryStored> const& stored);
 
-// Adds the entry (an empty id becomes "vlt_" and the milliseconds of `now`) or replaces the entry with
-// the same id in place; replies the whole vault. Errors: "Chiffrement du secret impossible." when a
-// secret cannot be encrypted (nothing is written then), or the store's write error.
+// Adds the entry (an empty id becomes "vlt_" and the milliseconds of `now`, moved on while taken) or
+// replaces the entry with the same id in place; replies the whole vault. Errors: "Le coffre-fort est
+// illisible ; il n’a pas été modifié." when a vault document exists but does not read as a list of
+// entries, "Chiffrement du secret impossible." when a secret cannot be encrypted (nothing is written
+// in either case), or the store's write error.
 Result<std::vector<VaultEntryDto>> save_vault_entry(VaultEntryDto entry, core::SystemTime now);
 
-// Removes every entry with that id and replies the whole vault. Errors: the store's write error.
+// Removes every entry with that id and replies the whole vault. Errors: the unreadable-vault text
+// above (the document is left untouched), or the store's write error.
 Result<std::vector<VaultEntryDto>> delete_vault_entry(std::string_view id);
 
 bool has_vault_pin();

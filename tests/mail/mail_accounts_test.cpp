@@ -6,6 +6,7 @@
 #include "core/test_env.h"
 
 #include <set>
+#include <thread>
 
 namespace vone::mail {
 namespace {
@@ -118,14 +119,43 @@ TEST_F(MailAccounts, DeleteRewritesTheListAndBrokenDocumentsReadEmpty)
     EXPECT_EQ(document()[0]["id"], "b");
     EXPECT_FALSE(mail_load_account("a"));
 
-    for (auto const* broken : { R"({"id":"b"})", R"([{"id":"b"}])", "not json" }) {
+    std::string const whole = read_file(data_dir() / "accounts.json");
+    for (std::string const& broken : std::vector<std::string> { R"({"id":"b"})", R"([{"id":"b"}])", "not json", whole.substr(0, whole.size() - 3) }) {
         SCOPED_TRACE(broken);
         write_file(data_dir() / "accounts.json", broken);
         EXPECT_TRUE(mail_get_accounts().empty());
         auto const loaded = mail_load_account("b");
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.error().text, "Compte introuvable.");
+        // Writing the new list over accounts that could not be read would lose them all.
+        auto const saved = mail_save_account(input("", ""), T1);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().text, "Le fichier des comptes est illisible ; il n’a pas été modifié.");
+        auto const deleted = mail_delete_account("b");
+        ASSERT_FALSE(deleted);
+        EXPECT_EQ(deleted.error().text, saved.error().text);
+        EXPECT_EQ(read_file(data_dir() / "accounts.json"), broken);
     }
+}
+
+TEST_F(MailAccounts, ConcurrentSavesLoseNothingAndIdsStayUnique)
+{
+    constexpr int THREADS = 4;
+    constexpr int SAVES = 10;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < SAVES; ++i)
+                EXPECT_TRUE(mail_save_account(input("", ""), T1));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> ids;
+    for (auto const& account : mail_get_accounts())
+        ids.insert(account.id);
+    EXPECT_EQ(ids.size(), std::size_t { THREADS * SAVES });
+    EXPECT_TRUE(ids.contains("acc_1765706400124"));
 }
 
 TEST(MailProviderPresets, KeysAndSpecialServers)
@@ -175,6 +205,24 @@ TEST_F(MailCommands, SaveThroughTheRunnerNeverRepliesThePassword)
     auto const list = Json::parse(listed.line);
     ASSERT_EQ(list["value"].size(), 1u) << listed.line;
     EXPECT_EQ(list["value"][0]["password_enc"], "");
+
+    // A truncated or mistyped accounts document survives a save and a delete byte for byte.
+    std::string const whole = read_file(data_dir() / "accounts.json");
+    auto mistyped = Json::parse(whole);
+    mistyped[0]["imapPort"] = "993";
+    for (std::string const& broken : { whole.substr(0, whole.size() / 2), mistyped.dump() }) {
+        SCOPED_TRACE(broken);
+        write_file(data_dir() / "accounts.json", broken);
+        for (auto const* args : { R"(["mail_save_account", {"acc":{"email":"n@b.c","imapHost":"h","imapPort":993,)"
+                                  R"("imapSecure":true,"smtpHost":"s","smtpPort":465,"smtpSecure":true}}])",
+                 R"(["mail_delete_account", {"id":"x"}])" }) {
+            auto const call = Json::parse(args);
+            auto const outcome = test::run_runner({ call[0].get<std::string>(), call[1].dump() });
+            EXPECT_EQ(Json::parse(outcome.line)["error"],
+                "Le fichier des comptes est illisible ; il n’a pas été modifié.") << outcome.line;
+            EXPECT_EQ(read_file(data_dir() / "accounts.json"), broken);
+        }
+    }
 
     auto const rejected = test::run_runner({ "mail_save_account", R"({"acc":{"email":"a@b.c"}})" });
     auto const rejection = Json::parse(rejected.line);

@@ -55,6 +55,26 @@ TEST_F(VaultCommands, EntriesAndPin)
         "invalid args `reason` for command `vault_authenticate`: command vault_authenticate missing required key reason");
 }
 
+TEST_F(VaultCommands, UnreadableVaultSurvivesSaveAndDelete)
+{
+    std::string const stored = R"([{"category":"c","id":"a","notes_enc":"","password_enc":"","title":"t",)"
+                               R"("updated_at":"","url":"","username":"u"}])";
+    std::string const mistyped = R"([{"category":"c","id":"a","notes_enc":"","password_enc":"","title":5,)"
+                                 R"("updated_at":"","url":"","username":"u"}])";
+    json const entry = { { "title", "Banque" }, { "category", "" }, { "username", "" }, { "url", "" },
+        { "password", "p" }, { "notes", "" } };
+    for (auto const& document : { stored.substr(0, 40), mistyped }) {
+        SCOPED_TRACE(document);
+        write_file(data_dir() / "vault.json", document);
+        EXPECT_EQ(invoke("vault_list", json::object())["value"], json::array());
+        for (auto const& [name, args] : { std::pair { "vault_save", json { { "entry", entry } } },
+                 std::pair { "vault_delete", json { { "id", "a" } } } }) {
+            EXPECT_EQ(invoke(name, args)["error"], "Le coffre-fort est illisible ; il n’a pas été modifié.") << name;
+            EXPECT_EQ(read_file(data_dir() / "vault.json"), document) << name;
+        }
+    }
+}
+
 TEST_F(VaultCommands, FileCommands)
 {
     std::string const plain = (root() / "note.txt").string();

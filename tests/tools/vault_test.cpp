@@ -6,6 +6,8 @@
 #include "tools/vault.h"
 
 #include <chrono>
+#include <set>
+#include <thread>
 
 namespace vone::tools {
 namespace {
@@ -84,11 +86,45 @@ TEST_F(VaultTest, UnreadableDocumentsAndSecrets)
     missing_key.erase("url");
     Json not_text = good;
     not_text["title"] = nullptr;
-    for (Json const& document : { Json::array({ good, missing_key }), Json::array({ not_text }), Json::object() }) {
-        SCOPED_TRACE(document.dump());
-        ASSERT_TRUE(core::save_store_json("vault", document));
+    std::string const whole = core::store_text(Json::array({ good, good }));
+    std::vector<std::string> const unreadable = { core::store_text(Json::array({ good, missing_key })),
+        core::store_text(Json::array({ not_text })), core::store_text(Json::object()),
+        whole.substr(0, whole.size() / 2) };
+    for (auto const& document : unreadable) {
+        SCOPED_TRACE(document);
+        write_file(data_dir() / "vault.json", document);
         EXPECT_TRUE(read_vault().empty());
+        // A change would write the new list over entries that could not be read: it is refused and
+        // the document stays byte for byte.
+        for (auto const& changed : { save_vault_entry(entry("", "Nouveau", "p"), core::SystemTime {}),
+                 delete_vault_entry("a") }) {
+            ASSERT_FALSE(changed);
+            EXPECT_EQ(changed.error().text, "Le coffre-fort est illisible ; il n’a pas été modifié.");
+        }
+        EXPECT_EQ(read_file(data_dir() / "vault.json"), document);
     }
+}
+
+TEST_F(VaultTest, ConcurrentSavesLoseNothingAndIdsStayUnique)
+{
+    core::SystemTime const same_millisecond { 1'700'000'000'123ms };
+    constexpr int THREADS = 4;
+    constexpr int SAVES = 10;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < SAVES; ++i)
+                EXPECT_TRUE(save_vault_entry(entry("", "x", ""), same_millisecond));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> ids;
+    for (auto const& e : read_vault())
+        ids.insert(e.id);
+    EXPECT_EQ(ids.size(), std::size_t { THREADS * SAVES });
+    EXPECT_TRUE(ids.contains("vlt_1700000000123"));
+    EXPECT_TRUE(ids.contains("vlt_1700000000124"));
 }
 
 TEST(DecodeVaultEntry, FormsAndRejections)
@@ -104,7 +140,7 @@ TEST(DecodeVaultEntry, FormsAndRejections)
         { Json::array({ "id", "t", "c", "u", "w", "p", "n" }), "" },
         { Json::array({ "id", "t", "c", "u", "w", "p", "n", "when" }), "" },
         { Json::array({ "id", "t", "c", "u", "w", "p" }), "invalid length 6, expected struct VaultEntryDto with 8 elements" },
-        { Json::array({ "id", "t", "c", "u", "w", "p", "n", "when", "more" }), "invalid length 9, expected 8 elements in sequence" },
+        { Json::array({ "id", "t", "c", "u", "w", "p", "n", "when", "more" }), "invalid length 9, expected fewer elements in array" },
         { [&] { auto v = full; v.erase("title"); return v; }(), "missing field `title`" },
         { [&] { auto v = full; v["id"] = nullptr; return v; }(), "invalid type: null, expected a string" },
         { [&] { auto v = full; v["password"] = 5; return v; }(), "invalid type: integer `5`, expected a string" },
