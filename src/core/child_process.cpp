@@ -42,6 +42,8 @@ int route_stream(posix_spawn_file_actions_t* actions, Output mode, std::optional
 {
     if (uses_pipe(mode))
         return ::posix_spawn_file_actions_adddup2(actions, pipe->write_end.get(), target);
+    if (mode == Output::Inherit)
+        return 0;
     return ::posix_spawn_file_actions_addopen(actions, target, "/dev/null", O_WRONLY, 0);
 }
 
@@ -119,6 +121,11 @@ Result<ChildProcess> ChildProcess::spawn(std::string const& program, std::vector
 {
     if (options.standard_error == Output::Stream)
         return sys::os_error(EINVAL);
+    // The child would read each argument only up to a NUL byte: a path holding one would name
+    // another file than the one given.
+    auto const holds_nul = [](std::string const& text) { return text.find('\0') != std::string::npos; };
+    if (holds_nul(program) || std::any_of(args.begin(), args.end(), holds_nul))
+        return sys::os_error(ENOENT);
     std::optional<Pipe> output_pipe;
     std::optional<Pipe> error_pipe;
     if (uses_pipe(options.standard_output))

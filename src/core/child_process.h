@@ -22,6 +22,7 @@ enum class Output {
     Tail,    // a pipe of which only the last TAIL_LIMIT bytes are kept (the end of a long log)
     Stream,  // standard output only: a pipe that the owner reads with read_output while the child runs
     Discard, // /dev/null
+    Inherit, // the stream of this process, as a detached helper (the desktop opener) writes to it
 };
 
 // A stuck or chatty child must not fill our memory: each captured stream keeps at most this many

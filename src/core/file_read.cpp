@@ -5,6 +5,7 @@
 #include "sys.h"
 
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
 
 namespace vone::core {
@@ -60,9 +61,13 @@ Result<FileReadResult> read_file_for_front_end(std::string const& path)
     auto const metadata = VONE_TRY(sys::stat(path));
     FileReadResult result { path, path_file_name(path), static_cast<std::uint64_t>(metadata.st_size), {} };
     (void)add_recent_file(result.path, result.name, result.size);
+    // Only a regular file has contents to hand over: a named pipe or a device would hold the command
+    // thread for ever, and a folder has nothing to read.
+    if (!S_ISREG(metadata.st_mode))
+        return sys::os_error(S_ISDIR(metadata.st_mode) ? EISDIR : ENOENT);
     if (is_never_sent(path) || result.size > MAX_FRONT_END_FILE_SIZE)
         return result;
-    auto const bytes = VONE_TRY(sys::read_file(path));
+    auto const bytes = VONE_TRY(sys::read_regular_file(path, MAX_FRONT_END_FILE_SIZE));
     result.base64 = base64_encode(bytes);
     return result;
 }

@@ -1,11 +1,8 @@
 #include "opener.h"
 
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
+#include "child_process.h"
 
-extern char** environ;
+#include <thread>
 
 namespace vone::core {
 
@@ -18,17 +15,17 @@ std::string opener_argument(std::string const& path)
 
 bool open_with_system(std::string const& path)
 {
-    std::string argument = opener_argument(path);
-    char program[] = "xdg-open";
-    char* argv[] = { program, argument.data(), nullptr };
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    // Through the child-process kit: the opener and the programs it starts get default signal
+    // handling (this process ignores SIGPIPE), /dev/null as input and no descriptor of ours.
+    ChildOptions options;
+    options.standard_output = Output::Inherit;
+    options.standard_error = Output::Inherit;
+    auto child = ChildProcess::spawn("xdg-open", { opener_argument(path) }, options);
+    if (!child)
         return false;
-    // The opener usually ends quickly; a waiting thread keeps it from lingering as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
+    // The opener usually ends quickly, but it is never cut short: a waiting thread reaps it, so that
+    // it does not linger as a zombie.
+    std::thread([child = std::move(child).value()]() mutable { (void)child.wait(); }).detach();
     return true;
 }
 

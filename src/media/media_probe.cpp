@@ -1,6 +1,7 @@
 #include "media_probe.h"
 
 #include "core/child_process.h"
+#include "core/sys.h"
 #include "core/text_encoding.h"
 #include "ffmpeg_locator.h"
 #include "ffmpeg_paths.h"
@@ -172,6 +173,10 @@ MediaProbeResult probe_media(std::string const& file_path)
     auto const ffmpeg = locate_ffmpeg();
     if (!ffmpeg)
         return { 0, "", "", recommended_mode(direct_extension, "", ""), false };
+    // ffmpeg would wait on a named pipe until its time runs out and read a device without end; what
+    // is not a regular file is answered at once as a file nothing could be read from.
+    if (auto const file = sys::open_regular_file(file_path); !file)
+        return { 0, "", "", recommended_mode(direct_extension, "", ""), true };
 
     core::ChildOptions options;
     options.standard_output = core::Output::Discard;

@@ -108,7 +108,7 @@ std::optional<std::string> read_block(int fd, off_t offset, std::size_t size)
 // The hash of the video, or nothing when it cannot be read or is too small to be hashed.
 std::optional<std::pair<std::uint64_t, std::string>> hash_video(std::string const& path)
 {
-    auto fd = sys::open(path, O_RDONLY | O_CLOEXEC);
+    auto fd = sys::open_regular_file(path);
     if (!fd)
         return std::nullopt;
     struct stat info {};

@@ -62,7 +62,7 @@ Result<void> export_backup(std::string const& file_path, core::SystemTime now)
 
 Result<void> import_backup(std::string const& file_path)
 {
-    auto const text = VONE_TRY(sys::read_file(file_path));
+    auto const text = VONE_TRY(sys::read_regular_file(file_path));
     if (!core::is_valid_utf8(text))
         return Error { std::string(texts::NOT_UTF8) };
     auto parsed = core::parse_store_text(text);
@@ -86,6 +86,7 @@ Result<void> import_backup(std::string const& file_path)
         if (member == backup.end())
             continue;
         // A document that cannot be written keeps what it had; the others are still restored.
+        auto const lock = core::lock_store_document(key);
         (void)core::save_store_json(key, *member);
     }
     return {};

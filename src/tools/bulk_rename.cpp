@@ -55,6 +55,9 @@ bool same_ignoring_ascii_case(std::string const& a, std::string const& b)
 
 RenameResult rename_one(RenameOp const& op)
 {
+    // The system would read each name only up to a NUL byte and rename files that were never named.
+    if (op.from.find('\0') != std::string::npos || op.to.find('\0') != std::string::npos)
+        return refused(sys::error_to_string(ENOENT));
     if (op.from == op.to)
         return { true, true, std::nullopt };
     if (auto const target = sys::stat(op.to)) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <thread>
 #include <unistd.h>
@@ -136,8 +137,10 @@ void to_json(core::OrderedJson& j, FileHashes const& hashes)
 
 Result<FileHashes> hash_file(std::string const& path)
 {
-    auto const metadata = VONE_TRY(sys::stat(path));
-    auto const fd = VONE_TRY(sys::open(path, O_RDONLY));
+    auto const fd = VONE_TRY(sys::open_regular_file(path));
+    struct stat metadata { };
+    if (::fstat(fd.get(), &metadata) != 0)
+        return sys::os_error(errno);
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     std::array<EVP_MD const*, DIGEST_COUNT> const algorithms { EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha512() };

@@ -121,7 +121,8 @@ Result<std::size_t> read_full(int fd, unsigned char* buffer, std::size_t size)
 
 Result<UniqueFd> open_for_reading(std::string const& path)
 {
-    auto fd = sys::open(path, O_RDONLY);
+    // A named pipe or a device is refused at once rather than waited on or read without end.
+    auto fd = sys::open_regular_file(path);
     if (!fd)
         return with_system_text(texts::FILE_READ_FAILED, fd.error().os_error);
     ::posix_fadvise(fd->get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -67,8 +67,10 @@ Result<void> write_pass(int fd, off_t length, std::vector<unsigned char>& buffer
         VONE_TRY_VOID(sys::write_all(fd, std::string_view(reinterpret_cast<char const*>(buffer.data()), chunk)));
         remaining -= chunk;
     }
-    // A failed flush does not stop the shredding: the later passes and the deletion still matter.
-    (void)::fsync(fd);
+    // A pass that never reached the disk leaves the old contents readable there: the user is told
+    // rather than shown a success.
+    if (::fsync(fd) != 0)
+        return sys::os_error(errno);
     return {};
 }
 
@@ -109,6 +111,11 @@ Result<void> shred_file(std::string const& path)
     auto const link = sys::lstat(path);
     if (!S_ISREG(target->st_mode) || !link || !S_ISREG(link->st_mode))
         return text_error(texts::SHRED_NOT_A_FILE);
+    // A file with other names shares its contents with them: a hard link made in the user's folder to
+    // a file elsewhere (a system file among them) passes every check on its own path, and overwriting
+    // it would destroy that other file.
+    if (link->st_nlink > 1)
+        return text_error(texts::SHRED_HARD_LINKED);
     off_t const length = link->st_size;
 
     auto const resolved = resolved_path(path);
@@ -124,13 +131,14 @@ Result<void> shred_file(std::string const& path)
     if (::fstat(fd->get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != link->st_dev
         || opened.st_ino != link->st_ino)
         return text_error(texts::SHRED_NOT_A_FILE);
+    if (opened.st_nlink > 1)
+        return text_error(texts::SHRED_HARD_LINKED);
 
     std::vector<unsigned char> buffer(CHUNK_SIZE);
     for (int const fill_byte : { 0x00, 0xFF, -1 })
         VONE_TRY_VOID(write_pass(fd->get(), length, buffer, fill_byte));
-    if (::ftruncate(fd->get(), 0) != 0)
+    if (::ftruncate(fd->get(), 0) != 0 || ::fsync(fd->get()) != 0)
         return sys::os_error(errno);
-    (void)::fsync(fd->get());
     fd->reset();
 
     std::string const renamed = parent_of(path) + "/" + random_name();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vone::tools {
@@ -62,13 +63,16 @@ TEST_F(ShredderTest, FilesAreDestroyedWithoutLeftovers)
         SCOPED_TRACE(size);
         std::string const file = (root() / "dossier" / "secret.txt").string();
         write_file(file, std::string(size, 'S'));
-        // A second name for the same data shows what the shredding left in it: nothing.
-        fs::create_hard_link(file, root() / "dossier" / "other-name");
+        // A descriptor kept open on the data shows what the shredding left in it: nothing.
+        int const kept = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(kept, 0);
         auto const shredded = shred_file(file);
         ASSERT_TRUE(shredded) << shredded.error().text;
-        EXPECT_EQ(names_in(root() / "dossier"), std::vector<std::string> { "other-name" });
-        EXPECT_EQ(fs::file_size(root() / "dossier" / "other-name"), 0u);
-        fs::remove(root() / "dossier" / "other-name");
+        EXPECT_TRUE(names_in(root() / "dossier").empty());
+        struct stat left { };
+        ASSERT_EQ(::fstat(kept, &left), 0);
+        EXPECT_EQ(left.st_size, 0);
+        ::close(kept);
     }
 
     // A bare name is shredded in the current folder.
@@ -88,6 +92,10 @@ TEST_F(ShredderTest, RefusalsLeaveEverythingInPlace)
     fs::create_symlink(path("nowhere"), path("dangling"));
     fs::create_directories(path("folder"));
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    // A second name for a file elsewhere: shredding it would empty that other file.
+    fs::create_directories(path("elsewhere"));
+    write_file(path("elsewhere/system.conf"), "system data");
+    fs::create_hard_link(path("elsewhere/system.conf"), path("hard-link"));
 
     struct Case {
         std::string path;
@@ -100,6 +108,9 @@ TEST_F(ShredderTest, RefusalsLeaveEverythingInPlace)
         { path("pipe"), "Seuls les fichiers individuels peuvent être broyés." },
         // A link is refused rather than followed to a file the user did not name.
         { path("link"), "Seuls les fichiers individuels peuvent être broyés." },
+        { path("hard-link"), "Fichier lié ailleurs : suppression sécurisée refusée." },
+        // The system would read the name only up to the NUL byte and reach "target.txt".
+        { path("target.txt") + std::string(1, '\0') + "x", "Fichier introuvable." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
@@ -108,7 +119,10 @@ TEST_F(ShredderTest, RefusalsLeaveEverythingInPlace)
         EXPECT_EQ(shredded.error().text, c.error);
     }
     EXPECT_EQ(read_file(path("target.txt")), "keep me");
-    EXPECT_EQ(names_in(root()), (std::vector<std::string> { "dangling", "folder", "link", "pipe", "target.txt" }));
+    EXPECT_EQ(read_file(path("hard-link")), "system data");
+    EXPECT_EQ(read_file(path("elsewhere/system.conf")), "system data");
+    EXPECT_EQ(names_in(root()),
+        (std::vector<std::string> { "dangling", "elsewhere", "folder", "hard-link", "link", "pipe", "target.txt" }));
 }
 
 // The guard also looks at where the path leads once its folders are resolved: a parent reference or a
