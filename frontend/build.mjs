@@ -13,8 +13,10 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const modulesDir = join(here, "node_modules");
 const out = process.argv[2];
-if (!out) {
-  console.error("usage: node build.mjs <output folder>");
+// The maker's web site as the build was configured (VONE_MAKER_WEB_HOST); the page names and opens it.
+const makerWebHost = process.argv[3] ?? "www.velmarix.example";
+if (!out || !/^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$/.test(makerWebHost)) {
+  console.error("usage: node build.mjs <output folder> [maker web host]");
   process.exit(2);
 }
 if (!existsSync(join(modulesDir, "esbuild-wasm"))) {
@@ -56,6 +58,7 @@ const common = {
   minifyWhitespace: true,
   minifySyntax: true,
   logLevel: "warning",
+  define: { __VONE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost) },
 };
 
 rmSync(out, { recursive: true, force: true });

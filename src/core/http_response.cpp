@@ -42,6 +42,17 @@ std::string_view first_line(std::string_view head)
     return line;
 }
 
+bool head_announces_chunks(std::string_view head)
+{
+    // Only ASCII letters are folded: the marker is ASCII, so other bytes can never be part of it.
+    std::string lowered(head);
+    for (auto& c : lowered)
+        c = ascii_lower(c);
+    return lowered.find(CHUNKED_MARKER) != std::string::npos;
+}
+
+} // namespace
+
 // Only "HTTP/x.y 200" followed by the end of the line or a space is a success. Looking for "200"
 // anywhere in the line would take "HTTP/1.1 404 200 things" or a code of "2000" for a success and
 // hand an error page to the caller as if it were the document asked for.
@@ -54,17 +65,6 @@ bool is_status_200(std::string_view status_line)
     return rest.starts_with("200") && (rest.size() == 3 || rest[3] == ' ');
 }
 
-bool head_announces_chunks(std::string_view head)
-{
-    // Only ASCII letters are folded: the marker is ASCII, so other bytes can never be part of it.
-    std::string lowered(head);
-    for (auto& c : lowered)
-        c = ascii_lower(c);
-    return lowered.find(CHUNKED_MARKER) != std::string::npos;
-}
-
-// Reads a chunk-size field: hexadecimal digits with an optional leading "+". Empty, malformed or
-// overflowing fields give nothing.
 std::optional<std::uint64_t> parse_chunk_size(std::string_view text)
 {
     if (text.starts_with('+'))
@@ -88,8 +88,6 @@ std::optional<std::uint64_t> parse_chunk_size(std::string_view text)
     }
     return value;
 }
-
-} // namespace
 
 // Gathers the chunks of a chunked body. Any framing that does not fit (no size line, a size that is
 // not a number, a chunk running past the end) ends the body quietly with the chunks read so far;

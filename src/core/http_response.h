@@ -4,6 +4,8 @@
 
 #include "core/result.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,13 @@ Result<std::string> parse_http_response(std::string_view response);
 // hexadecimal number, a chunk running past the end) ends the body quietly with the chunks read so
 // far; the zero-size chunk ends it too, and trailers after it are ignored.
 std::string decode_http_chunks(std::string_view body);
+
+// Whether a status line is "HTTP/x.y 200" followed by the end of the line or a space: the status
+// code exactly, never "200" found elsewhere in the line.
+bool is_status_200(std::string_view status_line);
+
+// A chunk-size field: hexadecimal digits with an optional leading "+". Empty, malformed or
+// overflowing fields give nothing.
+std::optional<std::uint64_t> parse_chunk_size(std::string_view text);
 
 } // namespace vone::core

@@ -86,25 +86,28 @@ Error io_failure(Error error, TlsExchangeSettings const& settings)
     return error;
 }
 
-Result<std::string> read_until_close(TlsClient& tls, BeforeEachStep const& before, TlsExchangeSettings const& settings)
+Result<void> read_until_close(TlsClient& tls, BeforeEachStep const& before, TlsExchangeSettings const& settings,
+    ReceiveFn const& receive)
 {
-    std::string response;
+    std::size_t received = 0;
     char buffer[16384];
     for (;;) {
         auto count = tls.read_some(buffer, sizeof buffer, before);
         if (!count)
             return io_failure(std::move(count).error(), settings);
         if (*count == 0)
-            return response;
-        if (*count > settings.max_response_bytes - response.size())
+            return {};
+        if (*count > settings.max_response_bytes - received)
             return text_error(RESPONSE_TOO_LARGE);
-        response.append(buffer, *count);
+        received += *count;
+        VONE_TRY_VOID(receive(std::string_view(buffer, *count)));
     }
 }
 
 } // namespace
 
-Result<std::string> tls_exchange(std::string const& host, std::string_view request, TlsExchangeSettings const& settings)
+Result<void> tls_exchange_streamed(std::string const& host, std::string_view request, TlsExchangeSettings const& settings,
+    ReceiveFn const& receive)
 {
     auto const socket = VONE_TRY(connect_socket(host, settings));
     auto tls = VONE_TRY(TlsClient::create(host, { settings.min_tls_version, PeerCheck::Verify }));
@@ -118,7 +121,17 @@ Result<std::string> tls_exchange(std::string const& host, std::string_view reque
     }
     if (auto sent = tls.write_all(request, before); !sent)
         return io_failure(std::move(sent).error(), settings);
-    return read_until_close(tls, before, settings);
+    return read_until_close(tls, before, settings, receive);
+}
+
+Result<std::string> tls_exchange(std::string const& host, std::string_view request, TlsExchangeSettings const& settings)
+{
+    std::string response;
+    VONE_TRY_VOID(tls_exchange_streamed(host, request, settings, [&](std::string_view bytes) -> Result<void> {
+        response.append(bytes);
+        return {};
+    }));
+    return response;
 }
 
 bool is_request_safe(std::string_view text)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,12 @@ struct TlsExchangeSettings {
 // than the time-outs included), "Délai de réponse du serveur dépassé" (after the deadline) and
 // "Réponse serveur trop volumineuse" (beyond settings.max_response_bytes).
 Result<std::string> tls_exchange(std::string const& host, std::string_view request, TlsExchangeSettings const& settings);
+
+// The same exchange with the bytes handed to receive as they arrive, never kept whole: a large
+// download goes to disk as it comes. An error from receive ends the exchange with that error.
+using ReceiveFn = std::function<Result<void>(std::string_view bytes)>;
+Result<void> tls_exchange_streamed(std::string const& host, std::string_view request, TlsExchangeSettings const& settings,
+    ReceiveFn const& receive);
 
 // False when text holds a blank, a control character or DEL. A host or path that goes into a
 // request line or Host header as it stands must pass: a CR LF would let outside input rewrite the

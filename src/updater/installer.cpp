@@ -1,5 +1,6 @@
 #include "updater/installer.h"
 
+#include "core/c_handle.h"
 #include "core/child_process.h"
 #include "core/endpoints.h"
 #include "core/fill.h"
@@ -7,14 +8,17 @@
 #include "core/text_encoding.h"
 #include "updater/texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vone::updater {
 
@@ -42,6 +46,55 @@ constexpr KindRow KINDS[] = {
 };
 
 Error text_error(std::string_view text) { return Error { std::string(text) }; }
+
+using DigestCtxPtr = CHandle<EVP_MD_CTX, EVP_MD_CTX_free>;
+
+std::string hex_of(unsigned char const (&digest)[SHA256_DIGEST_LENGTH]);
+
+// A SHA-256 digest fed piece by piece.
+class DigestContext {
+public:
+    DigestContext()
+        : m_context(EVP_MD_CTX_new())
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
+    void update(std::string_view piece)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), piece.data(), piece.size()) == 1;
+    }
+    // Lower-case hexadecimal; empty when the library failed, which matches no digest.
+    std::string finish()
+    {
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        unsigned int length = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), digest, &length) != 1 || length != SHA256_DIGEST_LENGTH)
+            return {};
+        return hex_of(digest);
+    }
+
+private:
+    DigestCtxPtr m_context;
+    bool m_ok = false;
+};
+
+std::string hex_of(unsigned char const (&digest)[SHA256_DIGEST_LENGTH])
+{
+    constexpr char HEX[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : digest) {
+        text += HEX[byte >> 4];
+        text += HEX[byte & 0x0F];
+    }
+    return text;
+}
+
+// The manifest is a small document: a larger answer is not one, and is never read whole.
+FetchSettings manifest_settings(FetchSettings settings)
+{
+    settings.max_response_bytes = std::min(settings.max_response_bytes, MAX_MANIFEST_BYTES);
+    return settings;
+}
 
 std::string ascii_lower(std::string_view text)
 {
@@ -100,37 +153,115 @@ Result<void> start_detached(std::string const& program, std::vector<std::string>
     return {};
 }
 
-// Writes the installer into a folder that only this user can enter, created afresh for this
-// download, so that no other user can have planted or swapped the file; the file itself is created
-// exclusively, synced, read back and proved again before anything may run it.
-Result<std::string> save_installer(std::string_view body, std::string_view extension, std::string const& digest,
-    mode_t mode)
+Error write_failed(int os_error) { return Error { fill(texts::WRITE_FAILED, sys::error_to_string(os_error)), os_error }; }
+
+// The one folder where this user's downloads go, "Velmarix-Suite-Update-{uid}" in the temporary
+// folder, opened without following a link. It is created private; an existing one must be a real
+// folder owned by this user, and is narrowed to the user when others could enter it, so that no one
+// else can have planted or can swap the file that is about to run.
+Result<UniqueFd> open_download_folder()
 {
     char const* tmpdir = std::getenv("TMPDIR");
-    std::string pattern = fill("{}/Velmarix-Suite-Update-XXXXXX", tmpdir && *tmpdir ? tmpdir : "/tmp");
-    if (!mkdtemp(pattern.data()))
-        return Error { fill(texts::WRITE_FAILED, sys::error_to_string(errno)), errno };
-    std::string const path = fill("{}/Velmarix-Suite-Update.{}", pattern, extension);
-    auto const fail = [&](int os_error) {
-        ::unlink(path.c_str());
-        ::rmdir(pattern.c_str());
-        return Error { fill(texts::WRITE_FAILED, sys::error_to_string(os_error)), os_error };
-    };
-    {
-        auto fd = sys::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (!fd)
-            return fail(fd.error().os_error);
-        if (auto written = sys::write_all(fd->get(), body); !written)
-            return fail(written.error().os_error);
-        if (::fsync(fd->get()) != 0 || ::fchmod(fd->get(), mode) != 0)
-            return fail(errno);
+    std::string const folder
+        = fill("{}/Velmarix-Suite-Update-{}", tmpdir && *tmpdir ? tmpdir : "/tmp", static_cast<unsigned long>(::geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return write_failed(errno);
+    auto fd = sys::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!fd)
+        return write_failed(fd.error().os_error);
+    struct stat st { };
+    if (::fstat(fd->get(), &st) != 0)
+        return write_failed(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return write_failed(EPERM);
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd->get(), 0700) != 0)
+        return write_failed(errno);
+    return std::move(fd).value();
+}
+
+// Hashes what the descriptor holds from its start.
+Result<std::string> sha256_of(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return sys::os_error(errno);
+    DigestContext context;
+    std::vector<char> buffer(65536);
+    for (;;) {
+        ssize_t const n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return sys::os_error(errno);
+        }
+        if (n == 0)
+            break;
+        context.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    auto const saved = sys::read_file(path);
-    if (!saved)
-        return fail(saved.error().os_error);
-    if (sha256_hex(*saved) != digest)
-        return fail(EIO);
-    return path;
+    return context.finish();
+}
+
+struct Download {
+    std::string path;
+    std::uint64_t size = 0;
+    std::string digest; // of the bytes received
+};
+
+// Streams the installer at address into "Velmarix-Suite-Update.{extension}.part" in the download
+// folder while hashing it, then checks its size and digest (after reading it back from the disk) and
+// renames it over the previous download of the same kind. Nothing is left behind on failure.
+Result<Download> download_installer(std::string_view address, std::string_view extension, std::string const& manifest_digest,
+    mode_t mode, FetchSettings const& settings)
+{
+    auto const folder = VONE_TRY(open_download_folder());
+    char const* tmpdir = std::getenv("TMPDIR");
+    std::string const folder_path
+        = fill("{}/Velmarix-Suite-Update-{}", tmpdir && *tmpdir ? tmpdir : "/tmp", static_cast<unsigned long>(::geteuid()));
+    std::string const name = fill("Velmarix-Suite-Update.{}", extension);
+    std::string const partial = name + ".part";
+
+    ::unlinkat(folder.get(), partial.c_str(), 0);
+    int const raw = ::openat(folder.get(), partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (raw < 0)
+        return write_failed(errno);
+    UniqueFd file(raw);
+    bool kept = false;
+    ScopeExit remove_partial([&] {
+        if (!kept)
+            ::unlinkat(folder.get(), partial.c_str(), 0);
+    });
+
+    DigestContext context;
+    std::uint64_t size = 0;
+    VONE_TRY_VOID(https_get_streamed(address, INSTALLER_REDIRECTS, settings, [&](std::string_view piece) -> Result<void> {
+        if (auto written = sys::write_all(file.get(), piece); !written)
+            return write_failed(written.error().os_error);
+        context.update(piece);
+        size += piece.size();
+        return {};
+    }));
+    std::string const received_hex = context.finish();
+
+    if (size < MINIMUM_INSTALLER_BYTES)
+        return text_error(texts::DOWNLOAD_INCOMPLETE);
+    auto const digest = normalised_digest(manifest_digest);
+    if (!digest)
+        return text_error(texts::DIGEST_INVALID);
+    if (received_hex != *digest)
+        return Error { fill(texts::DIGEST_MISMATCH, *digest, received_hex) };
+    if (::fsync(file.get()) != 0)
+        return write_failed(errno);
+    // Proved again from the disk, as it will run.
+    auto const stored = sha256_of(file.get());
+    if (!stored)
+        return write_failed(stored.error().os_error);
+    if (*stored != *digest)
+        return write_failed(EIO);
+    if (::fchmod(file.get(), mode) != 0)
+        return write_failed(errno);
+    if (::renameat(folder.get(), partial.c_str(), folder.get(), name.c_str()) != 0)
+        return write_failed(errno);
+    kept = true;
+    return Download { folder_path + "/" + name, size, *digest };
 }
 
 Result<void> start_deb(std::string const& path)
@@ -156,15 +287,28 @@ std::string replacement_name(std::string const& appimage)
 bool replace_running_appimage(std::string const& saved, std::string const& appimage)
 {
     std::string const replacement = replacement_name(appimage);
-    auto const contents = sys::read_file(saved);
-    if (!contents)
+    auto source = sys::open(saved, O_RDONLY | O_NOFOLLOW);
+    if (!source)
         return false;
     ::unlink(replacement.c_str());
     {
-        auto fd = sys::open(replacement, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+        auto fd = sys::open(replacement, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0700);
         if (!fd)
             return false;
-        if (!sys::write_all(fd->get(), *contents) || ::fsync(fd->get()) != 0 || ::fchmod(fd->get(), 0755) != 0) {
+        // Copied in pieces: an installer is never held whole in memory.
+        std::vector<char> buffer(65536);
+        for (;;) {
+            ssize_t const n = ::read(source->get(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || (n > 0 && !sys::write_all(fd->get(), std::string_view(buffer.data(), static_cast<std::size_t>(n))))) {
+                ::unlink(replacement.c_str());
+                return false;
+            }
+            if (n == 0)
+                break;
+        }
+        if (::fsync(fd->get()) != 0 || ::fchmod(fd->get(), 0755) != 0) {
             ::unlink(replacement.c_str());
             return false;
         }
@@ -176,12 +320,35 @@ bool replace_running_appimage(std::string const& saved, std::string const& appim
     return true;
 }
 
+// The AppImage this program runs from, when it runs from one: the runtime sets APPDIR to the
+// mounted image, which then holds this executable, and APPIMAGE to the image file. Either variable
+// alone proves nothing: any process may set them, and APPIMAGE naming a document must never get
+// that document replaced by the installer.
+std::optional<std::string> running_appimage()
+{
+    char const* appdir = std::getenv("APPDIR");
+    char const* appimage = std::getenv("APPIMAGE");
+    if (!appdir || !*appdir || !appimage || !*appimage)
+        return std::nullopt;
+    CHandle<char, std::free> mount(::realpath(appdir, nullptr));
+    CHandle<char, std::free> executable(::realpath("/proc/self/exe", nullptr));
+    if (!mount || !executable)
+        return std::nullopt;
+    std::string const prefix = std::string(mount.get()) + "/";
+    if (!std::string_view(executable.get()).starts_with(prefix))
+        return std::nullopt;
+    struct stat st { };
+    if (::lstat(appimage, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::string(appimage);
+}
+
 Result<void> start_appimage(std::string const& saved)
 {
     std::string program = saved;
-    if (char const* appimage = std::getenv("APPIMAGE"); appimage && *appimage) {
-        if (replace_running_appimage(saved, appimage))
-            program = appimage;
+    if (auto const appimage = running_appimage()) {
+        if (replace_running_appimage(saved, *appimage))
+            program = *appimage;
     }
     auto const started = start_detached(program, {});
     if (!started)
@@ -203,19 +370,13 @@ std::string sha256_hex(std::string_view bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<unsigned char const*>(bytes.data()), bytes.size(), digest);
-    constexpr char HEX[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += HEX[byte >> 4];
-        text += HEX[byte & 0x0F];
-    }
-    return text;
+    return hex_of(digest);
 }
 
 UpdateInfo check_for_update(FetchSettings const& settings)
 {
     try {
-        auto const body = https_get_following(manifest_url(), MANIFEST_REDIRECTS, settings);
+        auto const body = https_get_following(manifest_url(), MANIFEST_REDIRECTS, manifest_settings(settings));
         if (!body)
             return offline_update_info();
         auto const manifest = read_update_manifest(*body);
@@ -234,7 +395,7 @@ Result<std::string> download_and_run_update(std::string_view address, FetchSetti
     if (!address.starts_with(prefix))
         return Error { fill(texts::ADDRESS_NOT_ALLOWED, core::MAKER_WEB_HOST) };
 
-    auto const manifest_body = VONE_TRY(https_get_following(manifest_url(), MANIFEST_REDIRECTS, settings));
+    auto const manifest_body = VONE_TRY(https_get_following(manifest_url(), MANIFEST_REDIRECTS, manifest_settings(settings)));
     auto const manifest = read_update_manifest(manifest_body);
     if (!manifest)
         return text_error(texts::MANIFEST_INVALID);
@@ -251,19 +412,10 @@ Result<std::string> download_and_run_update(std::string_view address, FetchSetti
         return text_error(texts::UNSUPPORTED_FORMAT);
     std::string const manifest_digest = expected_digest(*manifest, row->kind);
 
-    auto const body = VONE_TRY(https_get_following(address, INSTALLER_REDIRECTS, settings));
-    if (body.size() < MINIMUM_INSTALLER_BYTES)
-        return text_error(texts::DOWNLOAD_INCOMPLETE);
-    auto const digest = normalised_digest(manifest_digest);
-    if (!digest)
-        return text_error(texts::DIGEST_INVALID);
-    std::string const received = sha256_hex(body);
-    if (received != *digest)
-        return Error { fill(texts::DIGEST_MISMATCH, *digest, received) };
-
     // Only an installer that Linux can start is made executable; the others are kept as data.
     mode_t const mode = row->kind == Kind::AppImage ? 0700 : 0600;
-    auto const path = VONE_TRY(save_installer(body, row->extension, *digest, mode));
+    auto const download = VONE_TRY(download_installer(address, row->extension, manifest_digest, mode, settings));
+    std::string const& path = download.path;
     switch (row->kind) {
     case Kind::Deb:
         VONE_TRY_VOID(start_deb(path));

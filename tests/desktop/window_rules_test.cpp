@@ -52,7 +52,7 @@ TEST(OpenerUrls, FourSchemesOnly)
         bool allowed;
     };
     constexpr Case cases[] = {
-        { "https://www.velmarix.fr/", true },
+        { "https://www.velmarix.example/", true },
         { "http://example.org/a?b", true },
         { "HTTPS://EXAMPLE.ORG", true },
         { "mailto:someone@example.org", true },

@@ -112,7 +112,7 @@ TEST_F(LetterModels, FailuresReportTheLastHostAndKeepTheOldCache)
         { "no models at either host", "HTTP/1.1 200 OK\r\n\r\n[]", "HTTP/1.1 200 OK\r\n\r\n{\"models\": []}",
             "Aucun modèle reçu depuis Ombrelis", true },
         { "both hosts fail", "HTTP/1.1 500 Internal Server Error\r\n\r\n", "HTTP/1.1 404 Not Found\r\n\r\n",
-            "Réponse serveur : HTTP/1.1 404 Not Found (www.ombrelis.fr)", true },
+            "Réponse serveur : HTTP/1.1 404 Not Found (www.ombrelis.example)", true },
         { "an HTML page ends the fetch", "HTTP/1.1 200 OK\r\n\r\n<!doctype html>", "HTTP/1.1 200 OK\r\n\r\n" + CATALOGUE,
             "Catalogue Ombrelis invalide : parse error at line 1, column 1: syntax error while parsing value - "
             "invalid literal; last read: '<'",

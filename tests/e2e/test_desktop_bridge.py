@@ -89,7 +89,7 @@ def test_links_for_a_new_window_reach_the_opener_and_file_urls_are_refused(test_
 
     app.js("""
         for (const [id, href, target] of [['file', 'file:///etc/passwd', '_blank'],
-                                          ['web', 'https://www.velmarix.fr/aide', '_blank']]) {
+                                          ['web', 'https://www.velmarix.example/aide', '_blank']]) {
             const a = document.createElement('a');
             a.id = id; a.href = href; a.target = target; a.textContent = id;
             a.style.display = 'block'; a.style.padding = '10px';
@@ -99,7 +99,7 @@ def test_links_for_a_new_window_reach_the_opener_and_file_urls_are_refused(test_
     app.driver.find_element("id", "file").click()
     app.driver.find_element("id", "web").click()
     app.wait_until(lambda: len(app.opened()) == 2, message="the web link")
-    assert app.opened()[1] == ["https://www.velmarix.fr/aide"]
+    assert app.opened()[1] == ["https://www.velmarix.example/aide"]
     assert app.js("return location.href") == "vone://localhost/index.html"
     assert len(app.driver.window_handles) == 1
 

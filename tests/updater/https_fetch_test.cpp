@@ -15,19 +15,24 @@ TEST(FetchAddress, SchemeHostPortAndPath)
         std::string_view expected; // "host|port|path" or "error: ..."
     };
     Case const cases[] = {
-        { "https://www.velmarix.fr/updates/a.json?x=1#f", "www.velmarix.fr|-|/updates/a.json?x=1#f" },
-        { "https://www.velmarix.fr", "www.velmarix.fr|-|/" },
-        { "https://dl.www.velmarix.fr/a", "dl.www.velmarix.fr|-|/a" },
-        { "https://www.velmarix.fr:8443/a", "www.velmarix.fr|8443|/a" },
-        { "https://www.velmarix.fr:+8443:9/a", "www.velmarix.fr|8443|/a" },
-        { "https://www.velmarix.fr:abc/a", "www.velmarix.fr|-|/a" },
-        { "https://www.velmarix.fr:65536/a", "www.velmarix.fr|-|/a" },
-        { "http://www.velmarix.fr/a", "error: Seul HTTPS est autorisé pour les mises à jour." },
-        { "HTTPS://www.velmarix.fr/a", "error: Seul HTTPS est autorisé pour les mises à jour." },
-        { "https://WWW.VELMARIX.FR/a", "error: Serveur de mise à jour non autorisé." },
-        { "https://evilwww.velmarix.fr/a", "error: Serveur de mise à jour non autorisé." },
-        { "https://www.velmarix.fr.evil.example/a", "error: Serveur de mise à jour non autorisé." },
-        { "https://.www.velmarix.fr/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://www.velmarix.example/updates/a.json?x=1#f", "www.velmarix.example|-|/updates/a.json?x=1#f" },
+        { "https://www.velmarix.example", "www.velmarix.example|-|/" },
+        { "https://dl.www.velmarix.example/a", "dl.www.velmarix.example|-|/a" },
+        { "https://www.velmarix.example:8443/a", "www.velmarix.example|8443|/a" },
+        { "https://www.velmarix.example:+8443:9/a", "www.velmarix.example|8443|/a" },
+        { "https://www.velmarix.example:abc/a", "www.velmarix.example|-|/a" },
+        { "https://www.velmarix.example:65536/a", "www.velmarix.example|-|/a" },
+        { "http://www.velmarix.example/a", "error: Seul HTTPS est autorisé pour les mises à jour." },
+        { "HTTPS://www.velmarix.example/a", "error: Seul HTTPS est autorisé pour les mises à jour." },
+        { "https://WWW.VELMARIX.EXAMPLE/a", "error: Serveur de mise à jour non autorisé." },
+        // Only letters, digits, "." and "-": anything else is refused before the name is looked up.
+        { "https://evil.example?.www.velmarix.example/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://evil.example%2f.www.velmarix.example/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://user@www.velmarix.example/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://www.velmarix.example\xc3\xa9/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://evilwww.velmarix.example/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://www.velmarix.example.evil.example/a", "error: Serveur de mise à jour non autorisé." },
+        { "https://.www.velmarix.example/a", "error: Serveur de mise à jour non autorisé." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.address);
@@ -51,16 +56,20 @@ TEST(FetchResponse, RedirectsStatusAndChunks)
     };
     Case const cases[] = {
         { "plain body", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nhello", "body: hello" },
-        { "no reason phrase fails", "HTTP/1.1 200\r\n\r\nx", "error: Serveur : HTTP/1.1 200" },
+        { "no reason phrase", "HTTP/1.1 200\r\n\r\nx", "body: x" },
+        // The status code is the word after the protocol; a code later in the line means nothing.
+        { "500 naming 200", "HTTP/1.1 500 Internal 200 x\r\n\r\nerror page", "error: Serveur : HTTP/1.1 500 Internal 200 x" },
+        { "2000", "HTTP/1.1 2000 OK\r\n\r\nx", "error: Serveur : HTTP/1.1 2000 OK" },
+        { "500 naming 301", "HTTP/1.1 500 Moved 301 x\r\nLocation: /a\r\n\r\n", "error: Serveur : HTTP/1.1 500 Moved 301 x" },
         { "404", "HTTP/1.1 404 Not Found\r\n\r\n", "error: Serveur : HTTP/1.1 404 Not Found" },
         { "no blank line", "HTTP/1.1 200 OK\r\n", "error: Réponse serveur invalide" },
-        { "absolute redirect", "HTTP/1.1 301 Moved\r\nLOCATION:  https://x.www.velmarix.fr/B \r\n\r\n",
-            "redirect: https://x.www.velmarix.fr/B" },
+        { "absolute redirect", "HTTP/1.1 301 Moved\r\nLOCATION:  https://x.www.velmarix.example/B \r\n\r\n",
+            "redirect: https://x.www.velmarix.example/B" },
         { "path redirect keeps the host only", "HTTP/1.1 308 P\r\nLocation: /next?q\r\n\r\n",
-            "redirect: https://www.velmarix.fr/next?q" },
+            "redirect: https://www.velmarix.example/next?q" },
         { "first location line wins", "HTTP/1.1 307 T\r\nLocation: /a\r\nLocation: /b\r\n\r\n",
-            "redirect: https://www.velmarix.fr/a" },
-        { "plain http location", "HTTP/1.1 302 Found\r\nLocation: http://www.velmarix.fr/a\r\n\r\n",
+            "redirect: https://www.velmarix.example/a" },
+        { "plain http location", "HTTP/1.1 302 Found\r\nLocation: http://www.velmarix.example/a\r\n\r\n",
             "error: Serveur : HTTP/1.1 302 Found" },
         { "303 is not followed", "HTTP/1.1 303 See Other\r\nLocation: /a\r\n\r\n",
             "error: Serveur : HTTP/1.1 303 See Other" },
@@ -78,7 +87,7 @@ TEST(FetchResponse, RedirectsStatusAndChunks)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const step = read_fetch_response(c.response, "www.velmarix.fr");
+        auto const step = read_fetch_response(c.response, "www.velmarix.example");
         std::string outcome;
         if (!step)
             outcome = "error: " + step.error().text;

@@ -1,6 +1,8 @@
 // The update check and the installer download against a real TLS server on loopback
 // (update_server.py) with a throw-away certificate authority; starting an installer is faked at
 // the process boundary (a fake pkexec first on PATH, or a downloaded shell script as the AppImage).
+// These tests link the test build of the updater, which reaches every address on "localhost" at
+// the port VONE_TEST_HTTPS_PORT names; the shipped updater honours neither.
 #include "updater/installer.h"
 #include "../peers/peer_process.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -120,11 +123,11 @@ protected:
         fs::create_directories(m_folder / "served");
         fs::create_directories(m_folder / "tmp");
         setenv("TMPDIR", (m_folder / "tmp").c_str(), 1);
-        setenv("VONE_TEST_HOST_OVERRIDE", "localhost", 1);
         setenv("VONE_FAKE_PKEXEC_LOG", (m_folder / "pkexec.log").c_str(), 1);
         setenv("VONE_FAKE_OPENER_LOG", (m_folder / "opener.log").c_str(), 1);
         setenv("VONE_FAKE_INSTALLER_LOG", (m_folder / "installer.log").c_str(), 1);
         unsetenv("APPIMAGE");
+        unsetenv("APPDIR");
         char const* path = std::getenv("PATH");
         m_saved_path = path ? path : "";
         setenv("PATH", (HERE + "/fake-bin:" + m_saved_path).c_str(), 1);
@@ -156,11 +159,25 @@ protected:
 
     std::string request(std::string const& name) const { return read_all(m_folder / "served" / (name + ".request")); }
 
-    // The entries of the temporary folder: a refused download leaves none.
+    // The entries of the temporary folder: downloads go to one private folder there.
     std::size_t temporary_entries() const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_folder / "tmp"), {}));
     }
+
+    // The files under the temporary folder: a refused download leaves none.
+    std::vector<std::string> temporary_files() const
+    {
+        std::vector<std::string> files;
+        for (auto const& entry : fs::recursive_directory_iterator(m_folder / "tmp")) {
+            if (!entry.is_directory())
+                files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    fs::path download_folder() const { return m_folder / "tmp" / ("Velmarix-Suite-Update-" + std::to_string(geteuid())); }
 
     static inline fs::path s_root;
     static inline fs::path s_pki;
@@ -176,12 +193,12 @@ TEST_F(UpdaterServerTest, CheckOnlineThenOffline)
     start_server(2);
     serve(MANIFEST,
         ok_response(R"({"version":"1.0.30","notes":"Corrections",)"
-                    R"("linux":{"debUrl":"https://www.velmarix.fr/f/a.deb"}})"));
+                    R"("linux":{"debUrl":"https://www.velmarix.example/f/a.deb"}})"));
     EXPECT_EQ(vone::core::OrderedJson(check_for_update()).dump(),
         R"({"currentVersion":"1.0.29","latestVersion":"1.0.30","updateAvailable":true,"notes":"Corrections",)"
-        R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/f/a.deb","online":true})");
+        R"("releasedAt":"","downloadUrl":"https://www.velmarix.example/f/a.deb","online":true})");
     EXPECT_EQ(request(MANIFEST),
-        "GET /updates/velmarix-suite.json HTTP/1.1\r\nHost: www.velmarix.fr\r\nUser-Agent: VelmarixSuite/1.0.29\r\n"
+        "GET /updates/velmarix-suite.json HTTP/1.1\r\nHost: www.velmarix.example\r\nUser-Agent: VelmarixSuite/1.0.29\r\n"
         "Accept: */*\r\nConnection: close\r\n\r\n");
 
     // A redirect off the maker's host is an offline answer, not an error.
@@ -205,10 +222,10 @@ TEST_F(UpdaterServerTest, VerifiedPackageIsSavedPrivatelyAndHandedToPkexec)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     serve(MANIFEST, ok_response(R"({"version":"1.0.30","linux":{"debSha256":" )" + digest + R"(\n"}})"));
     // The download goes through a redirect to a subdomain of the maker's host.
-    serve("f__Velmarix.DEB", "HTTP/1.1 302 Found\r\nLocation: https://dl.www.velmarix.fr/files/suite.deb\r\n\r\n");
+    serve("f__Velmarix.DEB", "HTTP/1.1 302 Found\r\nLocation: https://dl.www.velmarix.example/files/suite.deb\r\n\r\n");
     serve("files__suite.deb", ok_response(package));
 
-    auto const result = download_and_run_update("https://www.velmarix.fr/f/Velmarix.DEB");
+    auto const result = download_and_run_update("https://www.velmarix.example/f/Velmarix.DEB");
     ASSERT_TRUE(result) << result.error().text;
     fs::path const saved = *result;
     EXPECT_EQ(saved.filename(), "Velmarix-Suite-Update.deb");
@@ -220,7 +237,7 @@ TEST_F(UpdaterServerTest, VerifiedPackageIsSavedPrivatelyAndHandedToPkexec)
     ASSERT_EQ(stat(saved.c_str(), &file_status), 0);
     EXPECT_EQ(folder_status.st_mode & 07777, 0700u);
     EXPECT_EQ(file_status.st_mode & 07777, 0600u);
-    EXPECT_TRUE(request("files__suite.deb").find("\r\nHost: dl.www.velmarix.fr\r\n") != std::string::npos);
+    EXPECT_TRUE(request("files__suite.deb").find("\r\nHost: dl.www.velmarix.example\r\n") != std::string::npos);
 
     std::string const expected = "dpkg\n-i\n" + saved.string() + "\n";
     EXPECT_EQ(wait_for_content(m_folder / "pkexec.log", expected), expected);
@@ -238,7 +255,7 @@ TEST_F(UpdaterServerTest, WithoutPkexecThePackageGoesToTheDesktopOpener)
     fs::copy_file(HERE + "/../fake-bin/xdg-open", m_folder / "bin" / "xdg-open");
     setenv("PATH", (m_folder / "bin").c_str(), 1);
 
-    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.deb");
+    auto const result = download_and_run_update("https://www.velmarix.example/f/suite.deb");
     ASSERT_TRUE(result) << result.error().text;
     std::string const expected = *result + "\n";
     EXPECT_EQ(wait_for_content(m_folder / "opener.log", expected), expected);
@@ -250,7 +267,7 @@ TEST_F(UpdaterServerTest, WindowsInstallerIsKeptButCannotStart)
     std::string const installer = script_installer();
     serve(MANIFEST, ok_response(R"({"version":"2","windows":{"exeSha256":")" + sha256_hex(installer) + R"("}})"));
     serve("f__setup.exe", ok_response(installer));
-    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/setup.exe")),
+    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.example/f/setup.exe")),
         "error: Impossible de lancer la mise à jour : Permission denied (os error 13)");
     ASSERT_EQ(temporary_entries(), 1u);
     EXPECT_FALSE(fs::exists(m_folder / "installer.log"));
@@ -264,16 +281,122 @@ TEST_F(UpdaterServerTest, AppImageReplacesTheRunningOneAndStartsIt)
     serve("f__suite.AppImage", ok_response(installer));
     fs::path const running = m_folder / "Suite-1.0.29.AppImage";
     write_all(running, "old version");
+    // As the AppImage runtime sets them: the mounted image holds the running program.
     setenv("APPIMAGE", running.c_str(), 1);
+    setenv("APPDIR", fs::canonical("/proc/self/exe").parent_path().c_str(), 1);
 
-    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.AppImage");
+    auto const result = download_and_run_update("https://www.velmarix.example/f/suite.AppImage");
     unsetenv("APPIMAGE");
+    unsetenv("APPDIR");
     ASSERT_TRUE(result) << result.error().text;
     EXPECT_EQ(fs::path(*result).filename(), "Velmarix-Suite-Update.AppImage");
     EXPECT_EQ(read_all(running), installer);
     EXPECT_FALSE(fs::exists(m_folder / "Suite-1.0.29.AppImage.new"));
     std::string const expected = running.string() + " 0\n";
     EXPECT_EQ(wait_for_content(m_folder / "installer.log", expected), expected);
+}
+
+TEST_F(UpdaterServerTest, AppImageVariablesThatDoNotDescribeThisProgramReplaceNothing)
+{
+    std::string const installer = script_installer();
+    fs::path const document = m_folder / "report.odt";
+    fs::create_directories(m_folder / "elsewhere");
+    struct Case {
+        char const* name;
+        std::optional<fs::path> appdir;
+        fs::path appimage;
+    };
+    Case const cases[] = {
+        { "APPIMAGE alone", std::nullopt, document },
+        { "APPDIR that does not hold this program", m_folder / "elsewhere", document },
+        { "APPIMAGE naming a folder", fs::canonical("/proc/self/exe").parent_path(), m_folder / "elsewhere" },
+    };
+    start_server(2 * static_cast<int>(std::size(cases)));
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"appimageSha256":")" + sha256_hex(installer) + R"("}})"));
+    serve("f__suite.AppImage", ok_response(installer));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_all(document, "mon rapport");
+        fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(m_folder / "installer.log");
+        setenv("APPIMAGE", c.appimage.c_str(), 1);
+        if (c.appdir)
+            setenv("APPDIR", c.appdir->c_str(), 1);
+        auto const result = download_and_run_update("https://www.velmarix.example/f/suite.AppImage");
+        unsetenv("APPIMAGE");
+        unsetenv("APPDIR");
+        ASSERT_TRUE(result) << result.error().text;
+        EXPECT_EQ(read_all(document), "mon rapport");
+        EXPECT_EQ(fs::status(document).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        // The saved file is started, as when no AppImage runs.
+        std::string const expected = *result + " 0\n";
+        EXPECT_EQ(wait_for_content(m_folder / "installer.log", expected), expected);
+    }
+}
+
+TEST_F(UpdaterServerTest, DownloadsShareOnePrivateFolderAndReplaceTheirKind)
+{
+    start_server(6);
+    std::string const first = script_installer();
+    std::string const second = script_installer(150'000);
+    for (auto const* package : { &first, &second }) {
+        serve(MANIFEST, ok_response(R"({"version":"2","linux":{"debSha256":")" + sha256_hex(*package) + R"("}})"));
+        serve("f__suite.deb", ok_response(*package));
+        auto const result = download_and_run_update("https://www.velmarix.example/f/suite.deb");
+        ASSERT_TRUE(result) << result.error().text;
+        EXPECT_EQ(fs::path(*result), download_folder() / "Velmarix-Suite-Update.deb");
+        EXPECT_EQ(read_all(*result), *package);
+    }
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"appimageSha256":")" + sha256_hex(first) + R"("}})"));
+    serve("f__suite.AppImage", ok_response(first));
+    ASSERT_TRUE(download_and_run_update("https://www.velmarix.example/f/suite.AppImage"));
+    EXPECT_EQ(temporary_entries(), 1u);
+    EXPECT_EQ(temporary_files(), (std::vector<std::string> { "Velmarix-Suite-Update.AppImage", "Velmarix-Suite-Update.deb" }));
+    struct stat folder {};
+    ASSERT_EQ(lstat(download_folder().c_str(), &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+}
+
+TEST_F(UpdaterServerTest, DownloadFolderThatIsALinkIsNotFollowed)
+{
+    // Another user could have made the folder's name a link to a place of their choosing.
+    fs::create_directories(m_folder / "planted");
+    fs::create_directory_symlink(m_folder / "planted", download_folder());
+    start_server(2);
+    std::string const package = script_installer();
+    serve(MANIFEST, ok_response(R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})"));
+    serve("f__suite.deb", ok_response(package));
+    auto const result = download_and_run_update("https://www.velmarix.example/f/suite.deb");
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().text.starts_with("Écriture impossible : ")) << result.error().text;
+    EXPECT_TRUE(fs::is_empty(m_folder / "planted"));
+    EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
+}
+
+TEST_F(UpdaterServerTest, ManifestMustBeSmallAndAnsweredWithStatus200)
+{
+    std::string const package = script_installer();
+    std::string const manifest = R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})";
+    struct Case {
+        char const* name;
+        std::string response;
+        std::string download_error;
+    };
+    Case const cases[] = {
+        { "2 MiB", ok_response(manifest + std::string(2 * 1024 * 1024, ' ')), "error: Réponse serveur trop volumineuse" },
+        { "500 naming 200", "HTTP/1.1 500 Internal 200\r\n\r\n" + manifest, "error: Serveur : HTTP/1.1 500 Internal 200" },
+    };
+    start_server(2 * static_cast<int>(std::size(cases)));
+    serve("f__suite.deb", ok_response(package));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(MANIFEST, c.response);
+        EXPECT_FALSE(check_for_update().online);
+        EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.example/f/suite.deb")), c.download_error);
+    }
+    EXPECT_TRUE(temporary_files().empty());
+    EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
 }
 
 TEST_F(UpdaterServerTest, AppImageWithoutARunningOneStartsTheSavedFile)
@@ -283,7 +406,7 @@ TEST_F(UpdaterServerTest, AppImageWithoutARunningOneStartsTheSavedFile)
     serve(MANIFEST, ok_response(R"({"version":"2","linux":{"appimageSha256":")" + sha256_hex(installer) + R"("}})"));
     serve("f__suite.appimage", ok_response(installer));
 
-    auto const result = download_and_run_update("https://www.velmarix.fr/f/suite.appimage");
+    auto const result = download_and_run_update("https://www.velmarix.example/f/suite.appimage");
     ASSERT_TRUE(result) << result.error().text;
     EXPECT_EQ(fs::path(*result).filename(), "Velmarix-Suite-Update.AppImage");
     struct stat status {};
@@ -315,10 +438,13 @@ TEST_F(UpdaterServerTest, RefusedDownloadsStartNothingAndLeaveNoFile)
             ok_response(package.substr(0, 99'999)),
             "error: Le fichier de mise à jour téléchargé semble incomplet." },
         { "redirect off the maker's host", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
-            "HTTP/1.1 301 Moved\r\nLocation: https://www.velmarix.fr.evil.example/suite.deb\r\n\r\n",
+            "HTTP/1.1 301 Moved\r\nLocation: https://www.velmarix.example.evil.example/suite.deb\r\n\r\n",
+            "error: Serveur de mise à jour non autorisé." },
+        { "redirect to a host holding \"?\"", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
+            "HTTP/1.1 302 Found\r\nLocation: https://evil.example?.www.velmarix.example/suite.deb\r\n\r\n",
             "error: Serveur de mise à jour non autorisé." },
         { "redirect to plain http", R"({"version":"2","linux":{"debSha256":")" + sha256_hex(package) + R"("}})",
-            "HTTP/1.1 302 Found\r\nLocation: http://www.velmarix.fr/suite.deb\r\n\r\n",
+            "HTTP/1.1 302 Found\r\nLocation: http://www.velmarix.example/suite.deb\r\n\r\n",
             "error: Serveur : HTTP/1.1 302 Found" },
         { "invalid manifest", R"({"version":"2","notes":null})", ok_response(package),
             "error: Manifeste de mise à jour invalide." },
@@ -328,9 +454,9 @@ TEST_F(UpdaterServerTest, RefusedDownloadsStartNothingAndLeaveNoFile)
         SCOPED_TRACE(c.name);
         serve(MANIFEST, ok_response(c.manifest));
         serve("f__suite.deb", c.download);
-        EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/suite.deb")), c.expected);
+        EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.example/f/suite.deb")), c.expected);
     }
-    EXPECT_EQ(temporary_entries(), 0u);
+    EXPECT_TRUE(temporary_files().empty());
     EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
 }
 
@@ -342,21 +468,20 @@ TEST_F(UpdaterServerTest, OversizeDownloadIsCutOff)
     serve("f__suite.deb", ok_response(package));
     FetchSettings settings = vone::updater::default_fetch_settings();
     settings.max_response_bytes = 200'000;
-    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.fr/f/suite.deb", settings)),
+    EXPECT_EQ(outcome(download_and_run_update("https://www.velmarix.example/f/suite.deb", settings)),
         "error: Réponse serveur trop volumineuse");
-    EXPECT_EQ(temporary_entries(), 0u);
+    EXPECT_TRUE(temporary_files().empty());
     EXPECT_FALSE(fs::exists(m_folder / "pkexec.log"));
 }
 
 TEST(DownloadAddress, RefusedBeforeAnyRequest)
 {
     // No server runs and none is reached: every address fails the prefix test first.
-    setenv("VONE_TEST_HOST_OVERRIDE", "localhost", 1);
     setenv("VONE_TEST_HTTPS_PORT", "1", 1);
-    std::string const refused = "error: URL de mise à jour non autorisée : domaine www.velmarix.fr requis.";
-    for (std::string_view address : { "https://dl.www.velmarix.fr/a.deb", "https://WWW.velmarix.fr/a.deb",
-             "https://www.velmarix.fr:443/a.deb", "http://www.velmarix.fr/a.deb", "https://www.velmarix.fr",
-             "https://www.velmarix.fr.evil.example/a.deb" }) {
+    std::string const refused = "error: URL de mise à jour non autorisée : domaine www.velmarix.example requis.";
+    for (std::string_view address : { "https://dl.www.velmarix.example/a.deb", "https://WWW.velmarix.example/a.deb",
+             "https://www.velmarix.example:443/a.deb", "http://www.velmarix.example/a.deb", "https://www.velmarix.example",
+             "https://www.velmarix.example.evil.example/a.deb" }) {
         SCOPED_TRACE(address);
         EXPECT_EQ(outcome(download_and_run_update(address)), refused);
     }

@@ -81,7 +81,7 @@ TEST(UpdateManifest, OnlineRecord)
     Case const cases[] = {
         { "same version, product page", R"({"version":"1.0.29"})",
             R"({"currentVersion":"1.0.29","latestVersion":"1.0.29","updateAvailable":false,"notes":"",)"
-            R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/suite","online":true})" },
+            R"("releasedAt":"","downloadUrl":"https://www.velmarix.example/suite","online":true})" },
         { "newer with a leading v, AppImage wins",
             R"({"version":"v1.0.30","notes":"N","releasedAt":"2026-12-01",)"
             R"("linux":{"appimageUrl":"https://a/x.AppImage","debUrl":"https://a/x.deb"}})",
@@ -94,10 +94,10 @@ TEST(UpdateManifest, OnlineRecord)
         { "major only, Windows address never chosen",
             R"({"version":"2","windows":{"msiUrl":"https://a/x.msi"}})",
             R"({"currentVersion":"1.0.29","latestVersion":"2","updateAvailable":true,"notes":"",)"
-            R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/suite","online":true})" },
+            R"("releasedAt":"","downloadUrl":"https://www.velmarix.example/suite","online":true})" },
         { "older", R"({"version":"1.0.28"})",
             R"({"currentVersion":"1.0.29","latestVersion":"1.0.28","updateAvailable":false,"notes":"",)"
-            R"("releasedAt":"","downloadUrl":"https://www.velmarix.fr/suite","online":true})" },
+            R"("releasedAt":"","downloadUrl":"https://www.velmarix.example/suite","online":true})" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ import { GIRLY_ICONS } from "./girly-icons.js";
 import { CommandPalette } from "./palette.js";
 import { ThemeController } from "./theme.js";
 import { currentTheme } from "./theme-logic.js";
-import { MAKER_SITE_URL, UpdateFlow, lastCheckMessage } from "./updates.js";
+import { MAKER_SITE_HOST, MAKER_SITE_URL, UpdateFlow, lastCheckMessage } from "./updates.js";
 
 /** @type {ThemeController|null} */
 let theme = null;
@@ -193,6 +193,7 @@ function checkUpdatesFromSettings() {
 
 export {
   GIRLY_ICONS,
+  MAKER_SITE_HOST,
   MAKER_SITE_URL,
   applyTheme,
   checkUpdatesFromSettings,

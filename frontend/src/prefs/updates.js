@@ -3,8 +3,11 @@
 // available update to openDialog. No DOM beyond the modal's markup and the settings' message line.
 import { escapeHtml } from "../services/format.js";
 
-/** The maker's web site: named while checking, opened by the settings' site button. */
-const MAKER_SITE_HOST = "www.velmarix.fr";
+/**
+ * The maker's web site: named while checking, opened by the settings' site button. The build puts
+ * in the host it was configured with; unbuilt (the unit tests), the reserved example host stands.
+ */
+const MAKER_SITE_HOST = typeof __VONE_MAKER_WEB_HOST__ === "string" ? __VONE_MAKER_WEB_HOST__ : "www.velmarix.example";
 const MAKER_SITE_URL = `https://${MAKER_SITE_HOST}/`;
 const UNREACHABLE_MESSAGE = "Serveur injoignable (vérifiez votre connexion Internet).";
 

@@ -49,14 +49,14 @@ const INFO = {
   latestVersion: "1.1.0",
   updateAvailable: true,
   notes: "Correctifs\nNouveautés",
-  downloadUrl: "https://www.velmarix.fr/dl/velmarix-1.1.0.AppImage",
+  downloadUrl: "https://www.velmarix.example/dl/velmarix-1.1.0.AppImage",
   online: true,
 };
 
 test("a rejected check leaves the waiting text and keeps no result", async () => {
   const { flow, log, update } = makeFlow();
   await flow.checkFromSettings();
-  assert.deepEqual(log.messages, ["⏳ Vérification sur www.velmarix.fr…"]);
+  assert.deepEqual(log.messages, ["⏳ Vérification sur www.velmarix.example…"]);
   assert.equal(update.info, null);
   assert.deepEqual(log.toasts, []);
 });
@@ -70,7 +70,7 @@ test("check results: offline, up to date, update available (which opens the dial
   for (const [info, message, dialogs] of cases) {
     const { flow, log, update } = makeFlow({ check: async () => info });
     await flow.checkFromSettings();
-    assert.deepEqual(log.messages, ["⏳ Vérification sur www.velmarix.fr…", message]);
+    assert.deepEqual(log.messages, ["⏳ Vérification sur www.velmarix.example…", message]);
     assert.equal(update.info, info);
     assert.equal(log.dialogs.length, dialogs);
   }

@@ -4,6 +4,7 @@
 import "./settings.css";
 import { LANGUAGES, applyLanguage, currentLanguage, languageStrings } from "../../i18n/index.js";
 import {
+  MAKER_SITE_HOST,
   MAKER_SITE_URL,
   applyTheme,
   checkUpdatesFromSettings,
@@ -143,7 +144,7 @@ function layout(ctx, { version, extensions, catalog }) {
           "aria-pressed": String(name === theme),
         }, label),
       ),
-      el("button", { type: "button", id: "sWeb", class: "vone-btn vone-btn-ghost" }, "🌐 www.velmarix.fr"),
+      el("button", { type: "button", id: "sWeb", class: "vone-btn vone-btn-ghost" }, `🌐 ${MAKER_SITE_HOST}`),
     ),
   );
 
