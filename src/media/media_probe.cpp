@@ -174,8 +174,8 @@ MediaProbeResult probe_media(std::string const& file_path)
     if (!ffmpeg)
         return { 0, "", "", recommended_mode(direct_extension, "", ""), false };
     // ffmpeg would wait on a named pipe until its time runs out and read a device without end; what
-    // is not a regular file is answered at once as a file nothing could be read from.
-    if (auto const file = sys::open_regular_file(file_path); !file)
+    // exists but is not a regular file is answered at once as a file nothing could be read from.
+    if (auto const file = sys::stat(file_path); file && !S_ISREG(file->st_mode))
         return { 0, "", "", recommended_mode(direct_extension, "", ""), true };
 
     core::ChildOptions options;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <map>
@@ -22,14 +23,20 @@ struct Outcome {
     std::string text;
 };
 
-// A named pipe that ffmpeg waits on when it opens it: probing it is a job on the pool that lasts until
-// the test lets it go, whatever the machine's speed.
+// A media probe that lasts until the test lets it go, whatever the machine's speed: the probed file
+// is an empty regular file, and a stand-in ffmpeg in the data folder's "bin" (where the program looks
+// for one first) waits on a named pipe beside it before it ends.
 class HeldProbe {
 public:
-    explicit HeldProbe(std::filesystem::path path)
+    HeldProbe(std::filesystem::path path, std::filesystem::path const& bin)
         : m_path(std::move(path))
+        , m_pipe(bin / "held.pipe")
     {
-        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+        std::filesystem::create_directories(bin);
+        std::ofstream(m_path).flush();
+        std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n[ \"$1\" = -version ] && exit 0\nexec cat \"$(dirname \"$0\")/held.pipe\" > /dev/null\n";
+        std::filesystem::permissions(bin / "ffmpeg", std::filesystem::perms::owner_all);
+        EXPECT_EQ(::mkfifo(m_pipe.c_str(), 0600), 0);
     }
 
     std::string request(int id) const
@@ -38,12 +45,12 @@ public:
             + "\n";
     }
 
-    // Once ffmpeg holds the pipe open, opens it for writing and closes it at once: ffmpeg reads an empty
-    // input and the probe ends. False when ffmpeg never opened it.
+    // Once the stand-in holds the pipe open, opens it for writing and closes it at once: it reads an
+    // empty input and the probe ends. False when it never opened it.
     bool release() const
     {
         for (int attempt = 0; attempt < 2000; ++attempt) {
-            int const fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            int const fd = ::open(m_pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
                 ::close(fd);
                 return true;
@@ -57,6 +64,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    std::filesystem::path m_pipe;
 };
 
 json reply_of(std::optional<std::string> const& line)
@@ -196,7 +204,7 @@ TEST_F(Runner, ArgumentsOfAnySizeComeThroughStandardInput)
 
 TEST_F(Runner, BatchAnswersEachRequestAsItFinishesAndGoesOnPastBrokenLines)
 {
-    HeldProbe probe(root() / "held.mkv");
+    HeldProbe probe(root() / "held.mkv", data_dir() / "bin");
     vone::test::RunnerSession batch;
     ASSERT_EQ(batch.start({ "--batch" }), "");
     ASSERT_TRUE(batch.write(probe.request(1)));
@@ -260,7 +268,7 @@ TEST_F(Runner, BatchRefusesLinesThatAreNotRequests)
 
 TEST_F(Runner, BatchEndingWhileACallRunsStillPrintsItsReply)
 {
-    HeldProbe probe(root() / "held.mkv");
+    HeldProbe probe(root() / "held.mkv", data_dir() / "bin");
     vone::test::RunnerSession batch;
     ASSERT_EQ(batch.start({ "--batch" }), "");
     ASSERT_TRUE(batch.write(probe.request(1)));

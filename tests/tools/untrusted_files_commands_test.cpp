@@ -123,6 +123,7 @@ TEST_F(UntrustedFiles, PipesAndDevicesAnswerAtOnce)
             { "fs_encrypt_file", { { "inputPath", special }, { "outputPath", out }, { "password", "secret" } } },
             { "fs_decrypt_file", { { "inputPath", special }, { "outputPath", out }, { "password", "secret" } } },
             { "fs_import_backup", { { "filePath", special } } },
+            { "mail_open_eml", { { "filePath", special } } },
             { "media_probe", { { "filePath", special } } },
             { "media_search_subtitles", { { "query", "" }, { "lang", "fr" }, { "videoPath", special } } },
         };
@@ -130,7 +131,7 @@ TEST_F(UntrustedFiles, PipesAndDevicesAnswerAtOnce)
             SCOPED_TRACE(name);
             auto const answer = call(name, args);
             ASSERT_TRUE(answer.finished);
-            if (std::string_view(name).starts_with("fs_"))
+            if (!std::string_view(name).starts_with("media_"))
                 EXPECT_EQ(answer.reply["ok"], false) << answer.reply.dump();
             else
                 EXPECT_TRUE(answer.reply.contains("ok")) << answer.reply.dump();
