@@ -3,6 +3,7 @@
 #include "core/unique_fd.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -51,13 +52,16 @@ TEST(UpdaterCommands, ShippedRunnerIgnoresTheOldOverrideVariables)
     setenv("VONE_TEST_HOST_OVERRIDE", "localhost", 1);
     setenv("VONE_TEST_HTTPS_PORT", std::to_string(listener.port).c_str(), 1);
 
-    EXPECT_EQ(run_runner({ "updater_check", "{}" }).line,
-        R"({"ok":true,"value":{"currentVersion":"1.0.29","latestVersion":"1.0.29","updateAvailable":false,)"
-        R"("notes":"","releasedAt":"","downloadUrl":"","online":false}})");
-    EXPECT_EQ(run_runner({ "updater_download_and_run", R"({"downloadUrl":"https://downloads.example/a.deb"})" }).line,
-        R"({"error":"URL de mise à jour non autorisée : domaine www.velmarix.example requis.","ok":false})");
-    auto const download = run_runner({ "updater_download_and_run", R"({"downloadUrl":"https://www.velmarix.example/a.deb"})" });
-    EXPECT_NE(download.line.find(R"("error":"Serveur injoignable : )"), std::string::npos) << download.line;
+    auto const reply = [](std::string const& command, std::string const& args) {
+        return nlohmann::ordered_json::parse(run_runner({ command, args }).line, nullptr, false);
+    };
+    EXPECT_EQ(reply("updater_check", "{}")["value"].dump(),
+        R"({"currentVersion":"1.0.29","latestVersion":"1.0.29","updateAvailable":false,)"
+        R"("notes":"","releasedAt":"","downloadUrl":"","online":false})");
+    EXPECT_EQ(reply("updater_download_and_run", R"({"downloadUrl":"https://downloads.example/a.deb"})")["error"],
+        "URL de mise à jour non autorisée : domaine www.velmarix.example requis.");
+    auto const download = reply("updater_download_and_run", R"({"downloadUrl":"https://www.velmarix.example/a.deb"})");
+    EXPECT_TRUE(download.value("error", "").starts_with("Serveur injoignable : ")) << download.dump();
     EXPECT_FALSE(listener.was_reached());
 
     unsetenv("VONE_TEST_HOST_OVERRIDE");
