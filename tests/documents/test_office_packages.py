@@ -104,7 +104,7 @@ def test_docx_empty_list_and_rejections(home):
     cases = [
         ({"kind": "p", "text": "x", "font": None}, "invalid type: null, expected a string"),
         (["p"], "invalid length 1, expected struct DocxBlock with 3 elements"),
-        (["p", "x", "", "extra"], "invalid length 4, expected 3 elements in sequence"),
+        (["p", "x", "", "extra"], "invalid length 4, expected fewer elements in array"),
         ("p", "invalid type: string \"p\", expected struct DocxBlock"),
     ]
     for block, reason in cases:
