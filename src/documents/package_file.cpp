@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace vone::docs {
@@ -41,17 +40,6 @@ std::string resolve_links(std::string path)
     return path;
 }
 
-std::string temporary_name(std::string const& target)
-{
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(generator() & 0xffffffffffffULL));
-    auto const slash = target.rfind('/');
-    std::string const name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string const dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    return dir + "." + name + suffix;
-}
-
 std::uint64_t size_of(std::string const& path)
 {
     auto const st = sys::stat(path);
@@ -83,25 +71,15 @@ Result<std::uint64_t> replace_file_contents(std::string const& path, std::string
         return size_of(path);
     }
 
-    std::string const temporary = temporary_name(target);
-    // A new file gets 0666 less the umask, as a plain creation would; an existing one keeps its bits.
-    auto fd = sys::open(temporary, O_WRONLY | O_CREAT | O_EXCL, existing ? 0600 : 0666);
-    if (!fd)
-        return created_failed(fd.error());
-    auto const fail = [&](int errnum) -> Result<std::uint64_t> {
-        ::unlink(temporary.c_str());
-        return sys::os_error(errnum);
-    };
-    if (existing && ::fchmod(fd->get(), existing->st_mode & 07777) != 0)
-        return fail(errno);
-    if (auto written = sys::write_all(fd->get(), bytes); !written)
-        return fail(written.error().os_error);
-    if (::fsync(fd->get()) != 0)
-        return fail(errno);
-    if (::close(fd.value().release()) != 0)
-        return fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return fail(errno);
+    // Through the core's atomic replacement: readers never see a half-written package, and an
+    // existing file keeps its permissions.
+    sys::WriteStep failed_step = sys::WriteStep::Write;
+    if (auto written = sys::write_file_atomic(target, bytes, 0666, sys::Durability::Fsync, sys::ExistingMode::Keep, &failed_step);
+        !written) {
+        if (failed_step == sys::WriteStep::Create)
+            return created_failed(written.error());
+        return std::move(written).error();
+    }
     sync_folder(target);
     return size_of(path);
 }

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +38,6 @@ bool has_marker(std::string_view path)
             return true;
     }
     return false;
-}
-
-std::string temporary_name_beside(std::string const& path)
-{
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp", static_cast<unsigned long long>(generator() & 0xffffffffffffULL));
-    auto const slash = path.rfind('/');
-    std::string const dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string const name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + name + suffix;
 }
 
 Result<std::string> encode(Image const& image, OutputFormat format, int quality)
@@ -145,28 +133,16 @@ Result<std::uint64_t> save_image_to_path(Image const& image, std::string const& 
     if (auto parent = core::folder_of_path(path); parent && !parent->empty())
         VONE_TRY_VOID(sys::make_dirs(*parent, 0777));
 
-    std::string const temporary = temporary_name_beside(path);
-    auto created = sys::open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (!created)
-        return Error { fill(texts::CREATE_FAILED, created.error().text), created.error().os_error };
-    UniqueFd fd = std::move(created).value();
-    auto discard = [&](Error error) -> Result<std::uint64_t> {
-        ::unlink(temporary.c_str());
-        return error;
-    };
-
-    auto bytes = encode(image, format, quality);
-    if (!bytes)
-        return discard(std::move(bytes).error());
-    if (auto written = sys::write_all(fd.get(), *bytes); !written)
-        return discard(std::move(written).error());
-    // A replaced file keeps the permissions its owner gave it.
-    if (struct stat existing { }; ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd.get(), existing.st_mode & 07777);
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
-        return discard(sys::os_error(errno));
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return discard(sys::os_error(errno));
+    auto bytes = VONE_TRY(encode(image, format, quality));
+    // Through the core's atomic replacement: a failed save never leaves half an image in place of the
+    // old one, and a replaced file keeps the permissions its owner gave it.
+    sys::WriteStep failed_step = sys::WriteStep::Write;
+    if (auto written = sys::write_file_atomic(path, bytes, 0666, sys::Durability::Fsync, sys::ExistingMode::Keep, &failed_step);
+        !written) {
+        if (failed_step == sys::WriteStep::Create)
+            return Error { fill(texts::CREATE_FAILED, written.error().text), written.error().os_error };
+        return std::move(written).error();
+    }
     auto const info = sys::stat(path);
     return info ? static_cast<std::uint64_t>(info->st_size) : 0;
 }
