@@ -198,6 +198,17 @@ TEST_F(UntrustedFiles, ValuesNestedBeyondTheStoreLimitAreRefused)
         EXPECT_EQ(reply["error"], "invalid args `value` for command `store_set`: nested more than 128 levels deep");
         EXPECT_FALSE(fs::exists(data_dir() / "deep.json"));
     }
+    // 100,000 levels are too long for one argument of the command line: they come on standard input.
+    test::RunnerSession session;
+    ASSERT_EQ(session.start({ "store_get", "-" }), "");
+    ASSERT_TRUE(session.write(R"({"key":"deep","fallback":)" + nested(100'000) + "}"));
+    session.close_input();
+    auto const line = session.read_line();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(json::parse(*line)["error"],
+        "invalid args `fallback` for command `store_get`: nested more than 128 levels deep");
+    EXPECT_GE(session.wait_exit(), 0); // ended by itself, neither crashed nor killed
+
     // The deepest value the store reads back is still stored.
     auto const run = core::run_captured(VELMARIX_INVOKE, { "store_set", R"({"key":"deep","value":)" + nested(128) + "}" }, 10s);
     ASSERT_TRUE(run && !run->timed_out);
