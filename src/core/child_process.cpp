@@ -34,7 +34,7 @@ Result<Pipe> make_pipe()
     return Pipe { UniqueFd(fds[0]), UniqueFd(fds[1]) };
 }
 
-bool uses_pipe(Output mode) { return mode != Output::Discard; }
+bool uses_pipe(Output mode) { return mode != Output::Discard && mode != Output::Inherit; }
 
 // Points one standard stream of the child at a pipe's write end or at /dev/null. The dup2 made in
 // the child clears close-on-exec on the copy only, so our own descriptor stays private to us.
