@@ -26,6 +26,7 @@ test_packages=(
   fonts-crosextra-carlito
   python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang
   libreoffice-writer-nogui
+  libreoffice-calc-nogui
   dovecot-imapd
   python3-aiosmtpd
 )

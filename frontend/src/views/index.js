@@ -4,6 +4,7 @@ import { createDocsView } from "./docs/index.js";
 import { homeView } from "./home/index.js";
 import { createNotesView } from "./notes/index.js";
 import { createSettingsView } from "./settings/index.js";
+import { sheetsView } from "./sheets/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
 // (`build`, which may return a handle of entry points) and redraws the views that have `render`
@@ -36,6 +37,7 @@ const VIEWS = {
   docs: createDocsView(),
   notes: createNotesView(),
   settings: createSettingsView(),
+  sheets: sheetsView,
 };
 
 export { VIEWS };
