@@ -1,6 +1,7 @@
 #include "live_stream.h"
 
 #include "ffmpeg_locator.h"
+#include "ffmpeg_paths.h"
 
 #include "core/child_process.h"
 #include "core/chunked_relay.h"
@@ -27,7 +28,7 @@ std::vector<std::string> live_stream_arguments(std::string const& path, LiveMode
     std::vector<std::string> args { "-hide_banner", "-loglevel", "error" };
     if (start_sec > SEEK_THRESHOLD)
         args.insert(args.end(), { "-noaccurate_seek", "-ss", three_decimals(start_sec) });
-    args.insert(args.end(), { "-fflags", "+genpts+discardcorrupt", "-i", path });
+    args.insert(args.end(), { "-fflags", "+genpts+discardcorrupt", "-i", ffmpeg_file_argument(path) });
     args.insert(args.end(), { "-map", "0:v:0?", "-map", "0:a:0?" });
     if (mode == LiveMode::Full)
         args.insert(args.end(),

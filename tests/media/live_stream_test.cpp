@@ -173,7 +173,7 @@ TEST_F(LiveStream, FakeFfmpegGetsTheArgumentsAndItsOutputIsChunked)
             + bracketed({ "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-avoid_negative_ts", "make_zero", "-f", "mp4",
                 "-movflags", "frag_keyframe+empty_moov+default_base_moof", "pipe:1" });
     };
-    auto const input = bracketed({ "-fflags", "+genpts+discardcorrupt", "-i", clip.string() });
+    auto const input = bracketed({ "-fflags", "+genpts+discardcorrupt", "-i", "file:" + clip.string() });
     auto const head = bracketed({ "-hide_banner", "-loglevel", "error" });
     EXPECT_EQ(runs[0], head + input + tail(bracketed({ "-c:v", "copy" })));
     EXPECT_EQ(runs[1], head + bracketed({ "-noaccurate_seek", "-ss", "12.500" }) + input

@@ -183,7 +183,7 @@ TEST(LiveStreamArguments, ByModeAndStartTime)
         "-b:a", "192k", "-ac", "2", "-avoid_negative_ts", "make_zero", "-f", "mp4", "-movflags",
         "frag_keyframe+empty_moov+default_base_moof", "pipe:1" };
     std::vector<std::string> expected { "-hide_banner", "-loglevel", "error", "-fflags", "+genpts+discardcorrupt",
-        "-i", "/v/a.mkv" };
+        "-i", "file:/v/a.mkv" };
     expected.insert(expected.end(), tail_audio.begin(), tail_audio.end());
     EXPECT_EQ(live_stream_arguments("/v/a.mkv", LiveMode::Audio, 0), expected);
     EXPECT_EQ(live_stream_arguments("/v/a.mkv", LiveMode::Audio, 0.1), expected);
