@@ -1,0 +1,215 @@
+"""The PDF studio in the real program, started once for the file: the painter on real canvases,
+documents opened together, text and image imports, templates, page operations, zoom, search, undo
+and printing. Test documents are made with pdf-lib in node and ImageMagick; the tests run in file
+order and share the program."""
+import base64
+import json
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+import conftest
+
+READY = "document.documentElement.dataset.voneReady === 'true'"
+CORE = "window.__PDF_STUDIO_CORE__"
+
+
+@pytest.fixture(scope="module")
+def fixtures():
+    folder = Path(tempfile.mkdtemp(prefix="vone-pdf-"))
+    pdf_lib = conftest.REPO / "frontend" / "node_modules" / "pdf-lib"
+    subprocess.run(["node", str(Path(__file__).with_name("pdf_fixtures.mjs")), str(pdf_lib), str(folder)],
+                   check=True, timeout=60)
+    for name, size in (("large.png", "1200x900"), ("small.png", "400x300")):
+        subprocess.run(["convert", "-size", size, "xc:#3366cc", str(folder / name)], check=True, timeout=60)
+    (folder / "notes.txt").write_text("\n".join(f"ligne {i}" for i in range(45)), encoding="utf-8")
+    (folder / "archive.zip").write_bytes(b"PK\x05\x06" + bytes(18))
+    yield folder
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def studio(display):
+    root = Path(tempfile.mkdtemp(prefix="vone-e2e-"))
+    app = conftest.App(conftest.TestHome(root), display)
+    app.driver.set_window_size(1440, 900)
+    app.wait_for(READY)
+    app.js("document.querySelector(\".vone-nav-btn[data-app='pdf']\").click()")
+    app.wait_for("document.getElementById('psDrop') !== null")
+    yield app
+    app.close()
+    shutil.rmtree(root, ignore_errors=True)
+
+
+def text_of(app, selector):
+    return app.js("return document.querySelector(arguments[0]).textContent", selector)
+
+
+def click(app, selector):
+    app.js("document.querySelector(arguments[0]).click()", selector)
+
+
+def give_files(app, selector, folder, names):
+    """Hands files to a file input in one change event, as the shell hands over opened PDFs."""
+    files = [[name, base64.b64encode((folder / name).read_bytes()).decode()] for name in names]
+    app.js("""const transfer = new DataTransfer();
+        for (const [name, data] of arguments[1]) {
+          const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+          transfer.items.add(new File([bytes], name));
+        }
+        const input = document.querySelector(arguments[0]);
+        input.files = transfer.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));""", selector, files)
+
+
+def wait_toast(app, text, timeout=conftest.DEFAULT_TIMEOUT):
+    expression = f"document.getElementById('voneToast').textContent === {json.dumps(text)}"
+    try:
+        app.wait_for(expression, timeout)
+    except AssertionError:
+        seen = app.js("return document.getElementById('voneToast').textContent")
+        raise AssertionError(f"the toast says {seen!r}, not {text!r}") from None
+
+
+def pixels(app, items, options, at):
+    """Paints items on a fresh 200 × 200 canvas with the studio's painter; RGBA at each point."""
+    return app.js(f"""const canvas = document.createElement('canvas');
+        canvas.width = 200; canvas.height = 200;
+        const ctx = canvas.getContext('2d');
+        {CORE}.drawAnnotations(ctx, arguments[0], 200, 200, arguments[1]);
+        return arguments[2].map(([x, y]) => [...ctx.getImageData(x, y, 1, 1).data]);""", items, options, at)
+
+
+def test_painter_export_mode_on_a_real_canvas(studio):
+    link = {"id": "l", "type": "link", "x": 0, "y": 0, "w": 0.5, "h": 0.5, "url": "https://exemple.fr"}
+    field = {"id": "f", "type": "form-text", "x": 0.5, "y": 0, "w": 0.5, "h": 0.5}
+    check = {"id": "c", "type": "form-check", "x": 0, "y": 0.5, "w": 0.5, "h": 0.5}
+    points = [[20, 20], [150, 20], [20, 150], [60, 60]]
+    screen = pixels(studio, [link, field, check], {"showGrid": True}, points)
+    assert all(p[3] > 0 for p in screen[:3]), screen
+    exported = pixels(studio, [link, field, check], {"showGrid": True, "forExport": True}, points)
+    assert exported == [[0, 0, 0, 0]] * 4, "links, fields and the grid never reach an export"
+
+    white = {"id": "w", "type": "whiteout", "x": 0, "y": 0, "w": 0.5, "h": 1}
+    black = {"id": "b", "type": "blackout", "x": 0.5, "y": 0, "w": 0.5, "h": 1}
+    assert pixels(studio, [white, black], {"forExport": True}, [[50, 100], [150, 100]]) == [
+        [255, 255, 255, 255], [5, 8, 12, 255]]
+
+    table = {"id": "t", "type": "table", "x": 0, "y": 0, "w": 1, "h": 1, "color": "#dc2626", "rows": []}
+    header, body = pixels(studio, [table], {"forExport": True}, [[195, 5], [195, 150]])
+    assert header == [220, 38, 38, 255], "the default header in the item's colour"
+    assert body == [255, 255, 255, 255]
+
+
+def test_three_pdfs_together_make_one_document(studio, fixtures):
+    give_files(studio, "#psInput", fixtures, ["trois.pdf", "lettre.pdf", "deux.pdf"])
+    # The turned page's first rendering takes several seconds in this engine.
+    wait_toast(studio, "2 page(s) ajoutée(s) au document.", timeout=60)
+    assert text_of(studio, "#psPagesCount") == "Pages (6)"
+    assert studio.js("return document.getElementById('psDocNameInput').value") == "trois"
+    assert text_of(studio, "#psStatusPage") == "Page 1 / 6"
+    assert text_of(studio, "#psStatusDims") == "210 × 297 mm"
+    # pdf.js renders in its own worker: the in-page fallback would have defined this global.
+    assert studio.js("return typeof window.pdfjsWorker") == "undefined"
+    assert studio.js("return pdfjsLib.GlobalWorkerOptions.workerSrc") == "/vendor/pdf.worker.min.js"
+    # The US Letter page turned by its own rotation shows landscape.
+    studio.js("document.querySelectorAll('#psThumbsList .ps-thumb')[3].click()")
+    studio.wait_for("document.getElementById('psStatusDims').textContent === '279 × 216 mm'", timeout=60)
+    assert studio.js("const c = document.getElementById('psBaseCanvas'); return [c.width, c.height]") == [780, 603]
+    base, layer = studio.js("""return ['psBaseCanvas', 'psOverlayCanvas'].map((id) => {
+        const r = document.getElementById(id).getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })""")
+    assert all(abs(a - b) <= 1 for a, b in zip(base, layer)), (base, layer)
+
+
+def test_search_counts_runs_and_jumps_to_the_first_page(studio):
+    studio.js("document.getElementById('psSearchInput').value = 'encore'")
+    click(studio, "#psSearchBtn")
+    studio.wait_for("document.getElementById('psSearchCount').textContent === '1 trouvé(s)'")
+    studio.wait_for("document.getElementById('psStatusPage').textContent === 'Page 3 / 6'")
+    studio.js("document.getElementById('psSearchInput').value = '  VELOURS '")
+    click(studio, "#psSearchBtn")
+    studio.wait_for("document.getElementById('psSearchCount').textContent === '4 trouvé(s)'")
+    studio.wait_for("document.getElementById('psStatusPage').textContent === 'Page 1 / 6'")
+    studio.js("document.getElementById('psSearchInput').value = 'absent'")
+    click(studio, "#psSearchBtn")
+    studio.wait_for("document.getElementById('psSearchCount').textContent === '0 résultat'")
+
+
+def test_zoom_stops_at_its_limits(studio):
+    for _ in range(12):
+        click(studio, "#psZoomIn")
+    assert text_of(studio, "#psZoomLabel") == "220%"
+    studio.wait_for("document.getElementById('psBaseCanvas').width === 1716")
+    for _ in range(14):
+        click(studio, "#psZoomOut")
+    assert text_of(studio, "#psZoomLabel") == "55%"
+    click(studio, "[data-menu-act='zoom-100']")
+    assert text_of(studio, "#psZoomLabel") == "100%"
+    click(studio, "#psZoomFitBtn")
+    fit = float(text_of(studio, "#psZoomLabel").rstrip("%")) / 100
+    assert 0.55 <= fit <= 1.85
+
+
+def test_text_and_image_imports(studio, fixtures):
+    give_files(studio, "#psInput", fixtures, ["notes.txt"])
+    wait_toast(studio, "Studio PDF prêt (2 pages).", timeout=60)
+    assert studio.js("return document.getElementById('psDocNameInput').value") == "notes"
+    assert text_of(studio, "#psStatusDims") == "210 × 297 mm"
+    give_files(studio, "#psAppendPdfInput", fixtures, ["large.png", "small.png", "archive.zip"])
+    wait_toast(studio, "Format non supporté pour l’aperçu : archive.zip")
+    assert text_of(studio, "#psPagesCount") == "Pages (4)"
+    studio.js("document.querySelectorAll('#psThumbsList .ps-thumb')[2].click()")
+    studio.wait_for("document.getElementById('psStatusDims').textContent === '210 × 158 mm'")
+    studio.js("document.querySelectorAll('#psThumbsList .ps-thumb')[3].click()")
+    studio.wait_for("document.getElementById('psStatusDims').textContent === '141 × 106 mm'")
+
+
+def test_page_operations_and_the_last_page_refusal(studio):
+    click(studio, "#psCreateBlankBtn")
+    wait_toast(studio, "Studio PDF prêt (1 page).")
+    studio.js("document.querySelector('#psThumbsList .ps-thumb button[title=Dupliquer]').click()")
+    wait_toast(studio, "Page dupliquée.")
+    assert text_of(studio, "#psPagesCount") == "Pages (2)"
+    studio.js("document.getElementById('psNewPageStyle').value = 'lined'")
+    click(studio, "#psAddBlankPage")
+    wait_toast(studio, "Nouvelle page A4 ajoutée.")
+    assert text_of(studio, "#psStatusPage") == "Page 3 / 3"
+    for _ in range(2):
+        studio.js("document.querySelector('#psThumbsList .ps-thumb button[title=Supprimer]').click()")
+    assert text_of(studio, "#psPagesCount") == "Pages (1)"
+    studio.js("document.querySelector('#psThumbsList .ps-thumb button[title=Supprimer]').click()")
+    wait_toast(studio, "Impossible de supprimer la dernière page.")
+    assert text_of(studio, "#psPagesCount") == "Pages (1)"
+    studio.js("document.querySelector('#psThumbsList .ps-thumb button[title=Pivoter]').click()")
+    studio.wait_for("document.getElementById('psStatusDims').textContent === '297 × 210 mm'")
+
+
+def test_templates_and_undo_depth(studio):
+    studio.js("document.querySelector(\"#psOpenNewBtn\").click()")
+    click(studio, "[data-gdoc-tpl='contract']")
+    studio.wait_for("document.getElementById('psStatusItems').textContent === '7 élément(s)'")
+    assert studio.js("return document.getElementById('psDocNameInput').value") == "contrat-accord"
+    # Select the title, then move it 36 times with the keyboard: 35 undo steps are kept.
+    studio.js("""const o = document.getElementById('psOverlayCanvas'); const r = o.getBoundingClientRect();
+        o.dispatchEvent(new PointerEvent('pointerdown', { clientX: r.left + r.width * 0.3, clientY: r.top + r.height * 0.07, bubbles: true }));""")
+    for _ in range(36):
+        studio.js("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }))")
+    undone = studio.js("""let n = 0; const b = document.getElementById('psUndoBtn');
+        while (!b.disabled && n < 100) { b.click(); n += 1; } return n;""")
+    assert undone == 35
+    assert not studio.js("return document.getElementById('psRedoBtn').disabled")
+
+
+def test_printing_builds_one_full_page_image_per_page(studio):
+    studio.js("""window.__printed = null;
+        window.print = () => { const area = document.getElementById('psPrintArea');
+          window.__printed = { title: area.querySelector('.ps-print-title').textContent,
+            pages: [...area.querySelectorAll('img.ps-print-page')].map((img) => [img.naturalWidth, img.naturalHeight]) }; };""")
+    click(studio, "[data-menu-act='add-page-grid']")
+    click(studio, "#psPrintBtn")
+    printed = studio.wait_for("window.__printed")
+    assert printed["title"] == "contrat-accord"
+    assert printed["pages"] == [[1190, 1684], [1190, 1684]]
