@@ -8,6 +8,8 @@ from urllib.parse import urlsplit
 
 import pytest
 
+from conftest import DEFAULT_TIMEOUT
+
 
 class RecordingRelay:
     """A loopback relay in front of the stream server that keeps each request head it passes on."""
@@ -121,6 +123,9 @@ def through_relay(url, relay):
 def test_cross_origin_video_plays_seeks_and_draws_from_both_routes(app, clip):
     url = app.invoke("media_stream_url", {"filePath": str(clip)})["value"]
     relay = RecordingRelay(urlsplit(url).port)
+    # Playing through the slowed relay, and the live route's ffmpeg start, take longer than the harness's
+    # usual wait when the machine is busy with other tests.
+    app.driver.set_script_timeout(90)
     try:
         drawn = app.call_bridge(f"(function () {{ {PLAY_SEEK_AND_DRAW} }}).apply(null, arguments)",
                                 through_relay(url, relay), 25.5)
@@ -143,4 +148,5 @@ def test_cross_origin_video_plays_seeks_and_draws_from_both_routes(app, clip):
         assert live_heads and all(" /live?" in head.split("\r\n")[0] for head in live_heads)
         print("Origin sent for /live:", set(relay.header_values("Origin")))
     finally:
+        app.driver.set_script_timeout(DEFAULT_TIMEOUT)
         relay.close()
