@@ -10,6 +10,8 @@ from pathlib import Path
 import docx
 import pytest
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 import conftest
 
@@ -126,16 +128,21 @@ def test_tool_bar_commands_change_the_selection(session):
     assert app.js("return document.getElementById('odWordStats').textContent").startswith("3 mots")
 
 
+def next_prompt(driver):
+    """The prompt the page opens next: a second prompt only appears once the first one is answered."""
+    return WebDriverWait(driver, conftest.DEFAULT_TIMEOUT).until(expected_conditions.alert_is_present())
+
+
 def test_table_and_link_prompts(session):
     app = session.app
     driver = app.driver
     session.set_editor("<p id='p'>lien</p>")
     session.select_text_of("#p")
     driver.find_element(By.CSS_SELECTOR, ".od-toolbar [data-od-act=table]").click()
-    driver.switch_to.alert.send_keys("50")
-    driver.switch_to.alert.accept()
-    driver.switch_to.alert.send_keys("1")
-    driver.switch_to.alert.accept()
+    for answer in ("50", "1"):
+        prompt = next_prompt(driver)
+        prompt.send_keys(answer)
+        prompt.accept()
     app.wait_for(f"{EDITOR}.querySelector('table')")
     assert app.js(f"return {EDITOR}.querySelectorAll('table tr').length") == 20
     assert app.js(f"return [...{EDITOR}.querySelectorAll('table th')].map(c => c.textContent)") == ["Colonne 1", "Colonne 2"]
@@ -143,7 +150,7 @@ def test_table_and_link_prompts(session):
     session.set_editor("<p id='p'>lien</p>")
     session.select_text_of("#p")
     driver.find_element(By.CSS_SELECTOR, ".od-toolbar [data-od-act=link]").click()
-    alert = driver.switch_to.alert
+    alert = next_prompt(driver)
     assert alert.text == "URL du lien :"
     alert.send_keys("exemple.fr")
     alert.accept()
