@@ -1,6 +1,7 @@
 #include "mail_accounts.h"
 
 #include "texts.h"
+#include "white_space.h"
 
 #include "core/fill.h"
 #include "core/store.h"
@@ -14,53 +15,6 @@ namespace vone::mail {
 namespace {
 
 constexpr std::string_view ACCOUNTS_KEY = "accounts";
-
-// The length of the UTF-8 sequence at the start of text when it encodes a White_Space character,
-// else 0.
-std::size_t white_space_length(std::string_view text)
-{
-    if (text.empty())
-        return 0;
-    auto const b0 = static_cast<unsigned char>(text[0]);
-    if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20)
-        return 1;
-    if (b0 == 0xC2 && text.size() >= 2) {
-        auto const b1 = static_cast<unsigned char>(text[1]);
-        return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
-    }
-    if (text.size() < 3)
-        return 0;
-    auto const b1 = static_cast<unsigned char>(text[1]);
-    auto const b2 = static_cast<unsigned char>(text[2]);
-    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) // U+1680
-        return 3;
-    if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) // U+2000..200A, 2028, 2029, 202F
-        return 3;
-    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) // U+205F
-        return 3;
-    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) // U+3000
-        return 3;
-    return 0;
-}
-
-// The length of a White_Space character ending text, else 0.
-std::size_t trailing_white_space_length(std::string_view text)
-{
-    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
-        if (white_space_length(text.substr(text.size() - length)) == length)
-            return length;
-    }
-    return 0;
-}
-
-std::string trimmed(std::string_view text)
-{
-    while (auto const n = white_space_length(text))
-        text.remove_prefix(n);
-    while (auto const n = trailing_white_space_length(text))
-        text.remove_suffix(n);
-    return std::string(text);
-}
 
 MailProviderPreset preset(std::string label, std::string imap_host, std::uint16_t imap_port, bool imap_secure,
     std::string smtp_host, std::uint16_t smtp_port, bool smtp_secure, std::string hint)
@@ -204,21 +158,21 @@ Result<MailAccountStored> mail_save_account(MailAccountInput const& input, core:
     account.created_at = found && !previous->created_at.empty() ? previous->created_at : core::rfc3339_utc(now);
 
     account.id = id;
-    account.name = trimmed(input.name);
+    account.name = trim_white_space(input.name);
     if (account.name.empty())
         account.name = input.email;
-    account.email = trimmed(input.email);
+    account.email = trim_white_space(input.email);
     account.provider = input.provider.empty() ? std::string("custom") : input.provider;
     account.auth_type = input.auth_type == "oauth2" ? std::string("oauth2") : std::string("password");
-    account.imap_host = trimmed(input.imap_host);
+    account.imap_host = trim_white_space(input.imap_host);
     account.imap_port = input.imap_port;
     account.imap_secure = input.imap_secure;
-    account.smtp_host = trimmed(input.smtp_host);
+    account.smtp_host = trim_white_space(input.smtp_host);
     account.smtp_port = input.smtp_port;
     account.smtp_secure = input.smtp_secure;
     account.signature = input.signature;
     account.signature_html = input.signature_html;
-    account.reply_to = trimmed(input.reply_to);
+    account.reply_to = trim_white_space(input.reply_to);
 
     if (found)
         *previous = account;
