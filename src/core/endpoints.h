@@ -1,6 +1,7 @@
 // Host names of the outside services the program talks to, kept in one place.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ inline constexpr std::string_view WEBFONT_STYLESHEET_HOST = "fonts.googleapis.co
 inline constexpr std::string_view WEBFONT_FILE_HOST = "fonts.gstatic.com";
 // The REST interface of the subtitle search service.
 inline constexpr std::string_view SUBTITLE_SERVICE_HOST = "rest.opensubtitles.org";
+// A public internet address that the LAN address probe "connects" a UDP socket to. Nothing is ever
+// sent there: connecting a UDP socket only makes the system choose the route and the local address.
+inline constexpr std::string_view ROUTE_PROBE_ADDRESS = "1.1.1.1";
+inline constexpr std::uint16_t ROUTE_PROBE_PORT = 80;
 
 // Whether a host names this machine's loopback: "localhost", "::1" or an address of 127.0.0.0/8.
 inline bool is_loopback_host(std::string_view host)
