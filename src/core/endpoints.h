@@ -19,6 +19,13 @@ inline constexpr std::string_view OMBRELIS_SITE_HOST = VONE_OMBRELIS_SITE_HOST;
 // serves the font files those stylesheets point at. Only files of the latter are ever fetched.
 inline constexpr std::string_view WEBFONT_STYLESHEET_HOST = "fonts.googleapis.com";
 inline constexpr std::string_view WEBFONT_FILE_HOST = "fonts.gstatic.com";
+// The OAuth 2.0 sign-in of the two mail providers that want tokens instead of passwords: where the
+// browser signs in, where the code is exchanged, and the host that names the mail access scopes.
+inline constexpr std::string_view MICROSOFT_LOGIN_HOST = "login.microsoftonline.com";
+inline constexpr std::string_view MICROSOFT_MAIL_SCOPE_HOST = "outlook.office.com";
+inline constexpr std::string_view GOOGLE_ACCOUNTS_HOST = "accounts.google.com";
+inline constexpr std::string_view GOOGLE_TOKEN_HOST = "oauth2.googleapis.com";
+inline constexpr std::string_view GOOGLE_MAIL_SCOPE_HOST = "mail.google.com";
 // The REST interface of the subtitle search service.
 inline constexpr std::string_view SUBTITLE_SERVICE_HOST = "rest.opensubtitles.org";
 // A public internet address that the LAN address probe "connects" a UDP socket to. Nothing is ever

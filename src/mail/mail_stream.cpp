@@ -52,6 +52,11 @@ Result<core::TlsClient> MailStream::prepare_tls(std::string const& host) const
     return core::TlsClient::create(host, { TLS1_2_VERSION, check });
 }
 
+Result<core::TlsClient> MailStream::prepare_verified_tls(std::string const& host) const
+{
+    return core::TlsClient::create(host, { TLS1_2_VERSION, core::PeerCheck::Verify });
+}
+
 Result<void> MailStream::handshake(core::TlsClient tls)
 {
     VONE_TRY_VOID(tls.handshake(m_socket.get()));

@@ -35,6 +35,8 @@ public:
     // a loopback host. Errors: the TLS library's text. Then handshake() runs the upgrade; from its
     // success on every read and write goes through TLS.
     Result<core::TlsClient> prepare_tls(std::string const& host) const;
+    // The same with the certificate and name always checked, loopback or not.
+    Result<core::TlsClient> prepare_verified_tls(std::string const& host) const;
     // Errors: the TLS library's text, or core::HANDSHAKE_INTERRUPTED.
     Result<void> handshake(core::TlsClient tls);
 

@@ -1,6 +1,7 @@
 #include "sending_commands.h"
 
 #include "mail_sending.h"
+#include "oauth_login.h"
 
 namespace vone::mail {
 
@@ -28,12 +29,18 @@ CommandResult mail_test_account_command(Invocation& args)
     return OrderedJson(true);
 }
 
+CommandResult mail_oauth_browser_login_command(Invocation& args)
+{
+    return OrderedJson(VONE_TRY(oauth_loopback_login(args.text("provider"), args.text("clientId"), args.text("clientSecret"))));
+}
+
 } // namespace
 
 void bind_sending_commands(core::CommandBindings& bindings)
 {
     bindings.bind("mail_send", mail_send_command);
     bindings.bind("mail_test_account", mail_test_account_command);
+    bindings.bind("mail_oauth_browser_login", mail_oauth_browser_login_command);
 }
 
 } // namespace vone::mail

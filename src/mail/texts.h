@@ -47,4 +47,16 @@ inline constexpr std::string_view CONTROL_CHARACTER_IN_LOGIN
 inline constexpr std::string_view EMPTY_FOLDER_NAME = "Nom de dossier vide.";
 inline constexpr std::string_view INVALID_FOLDER_NAME = "Nom de dossier invalide.";
 
+// The OAuth sign-in through the browser.
+inline constexpr std::string_view OAUTH_CLIENT_ID_REQUIRED = "CLIENT_ID_REQUIRED";
+inline constexpr std::string_view OAUTH_LISTENER_FAILED = "Impossible d’ouvrir le port de retour local : {}";
+inline constexpr std::string_view OAUTH_WAIT_FAILED = "Délai d’attente dépassé : {}";
+inline constexpr std::string_view OAUTH_CANCELLED = "Autorisation refusée ou annulée dans le navigateur.";
+inline constexpr std::string_view OAUTH_CONNECT_FAILED = "Connexion au serveur OAuth impossible : {}";
+inline constexpr std::string_view OAUTH_ANSWER_INVALID = "Réponse OAuth invalide.";
+inline constexpr std::string_view OAUTH_ANSWER_INCOMPLETE = "Réponse OAuth incomplète.";
+inline constexpr std::string_view OAUTH_ANSWER_UNREADABLE = "Réponse OAuth illisible : {}";
+inline constexpr std::string_view OAUTH_EXCHANGE_REFUSED = "Le serveur OAuth a refusé l’échange ({}).";
+inline constexpr std::string_view OAUTH_EMPTY_TOKEN = "token vide";
+
 } // namespace vone::mail::texts

@@ -1,16 +1,16 @@
 #!/usr/bin/python3
 """A scripted HTTPS server on 127.0.0.1 for tests of HTTPS clients.
 
-Usage: https_server.py --cert PEM --key KEY --folder DIR [--connections N] [--time-limit S]
+Usage: https_server.py --cert PEM --key KEY --folder DIR [--port P] [--connections N] [--time-limit S]
                        [--stall-handshake] [--byte-interval S] [--replies NAME,NAME,...]
 
-It listens on port 0 and prints "PORT <n>" on its standard output once it accepts connections.
+It listens on port P (default 0: one the system picks) and prints "PORT <n>" on its standard output once it accepts connections.
 It serves at most N connections one after the other (default 1), then exits; the whole process
 ends after S seconds whatever happens (default 30).
 
 For each connection: TLS handshake, then the request head is read (at most 64 KiB, up to the
-blank line) and written to DIR/<name>.request, where <name> is the request path without its
-leading "/" and its query. The reply is the raw bytes of DIR/<name>.http sent as they stand,
+blank line, with the body its Content-Length announces) and written to DIR/<name>.request,
+where <name> is the request path without its leading "/" and its query. The reply is the raw bytes of DIR/<name>.http sent as they stand,
 then the connection is closed; a missing file gets "HTTP/1.1 404 Not Found". The name "stall"
 gets no reply at all: the server waits for the client to close.
 
@@ -44,12 +44,21 @@ def wait_for_close(conn):
 
 
 def read_head(conn):
+    """The request head, and the body that a Content-Length announces (all within MAX_HEAD)."""
     head = b""
     while b"\r\n\r\n" not in head and len(head) < MAX_HEAD:
         data = conn.recv(4096)
         if not data:
-            break
+            return head
         head += data
+    match = re.search(rb"\r\ncontent-length:\s*(\d+)", head.split(b"\r\n\r\n", 1)[0], re.IGNORECASE)
+    if match:
+        wanted = head.index(b"\r\n\r\n") + 4 + int(match.group(1))
+        while len(head) < min(wanted, MAX_HEAD):
+            data = conn.recv(4096)
+            if not data:
+                break
+            head += data
     return head
 
 
@@ -107,6 +116,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--folder", required=True, type=Path)
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--connections", type=int, default=1)
     parser.add_argument("--time-limit", type=int, default=30)
     parser.add_argument("--stall-handshake", action="store_true")
@@ -124,7 +134,7 @@ def main():
     context.load_cert_chain(args.cert, args.key)
 
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as listener:
-        listener.bind(("127.0.0.1", 0))
+        listener.bind(("127.0.0.1", args.port))
         listener.listen(8)
         print(f"PORT {listener.getsockname()[1]}", flush=True)
         for index in range(args.connections):

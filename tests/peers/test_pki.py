@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes a throw-away certificate authority and server certificates for loopback TLS tests.
 
-Usage: test_pki.py FOLDER
+Usage: test_pki.py FOLDER [NAME ...]
 
 FOLDER receives:
   ca.pem                      the test authority, to trust through SSL_CERT_FILE
@@ -9,6 +9,7 @@ FOLDER receives:
   other-name.pem/.key         a certificate issued by the same authority for "other.example" only
   untrusted.pem/.key          a certificate for "localhost" issued by a second authority that
                               nobody trusts
+  named.pem/.key              with NAMEs given: a certificate for all of them, from the test authority
 Keys are P-256 and certificates are valid from one day before to one day after now.
 """
 
@@ -54,10 +55,11 @@ def make_authority(common_name):
     return key, _validity(builder).sign(key, hashes.SHA256())
 
 
-def make_server(authority_key, authority_cert, dns_name, ip_addresses=()):
-    """A server certificate for dns_name, and for the given IP addresses as IP names."""
+def make_server(authority_key, authority_cert, dns_name, ip_addresses=(), other_names=()):
+    """A server certificate for dns_name and other_names, and for the given IP addresses as IP names."""
     key = ec.generate_private_key(ec.SECP256R1())
-    names = [x509.DNSName(dns_name)] + [x509.IPAddress(ipaddress.ip_address(ip)) for ip in ip_addresses]
+    names = [x509.DNSName(name) for name in (dns_name, *other_names)]
+    names += [x509.IPAddress(ipaddress.ip_address(ip)) for ip in ip_addresses]
     builder = (
         x509.CertificateBuilder()
         .subject_name(_name(dns_name))
@@ -84,7 +86,7 @@ def write_pair(folder, stem, key, cert):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -93,6 +95,8 @@ def main():
     (folder / "ca.pem").write_bytes(ca_cert.public_bytes(serialization.Encoding.PEM))
     write_pair(folder, "localhost", *make_server(ca_key, ca_cert, "localhost"))
     write_pair(folder, "other-name", *make_server(ca_key, ca_cert, "other.example"))
+    if len(sys.argv) > 2:
+        write_pair(folder, "named", *make_server(ca_key, ca_cert, sys.argv[2], other_names=sys.argv[3:]))
 
     stranger_key, stranger_cert = make_authority("Unknown Test Authority")
     write_pair(folder, "untrusted", *make_server(stranger_key, stranger_cert, "localhost"))
