@@ -10,8 +10,9 @@ start writes DIR/sink.json:
   implicit_port   TLS from the first byte, on 127.0.0.1 and 127.0.0.2
   starttls_port   STARTTLS offered and required before any other command, on both addresses
   plain_port      no TLS at all, on both addresses
+  login_port      no TLS, and AUTH LOGIN and XOAUTH2 only (no PLAIN), on 127.0.0.1
   pid, ca, mail_dir, connections
-Every server offers AUTH PLAIN, LOGIN and XOAUTH2 and takes the Dovecot bench's users (the XOAUTH2
+The others offer AUTH PLAIN, LOGIN and XOAUTH2 and takes the Dovecot bench's users (the XOAUTH2
 token of a user is its password). A recipient "busy@…" is answered 450 and "nobody@…" 550. Each
 message is written as mail_dir/NNNN.json: mail_from, rcpt_tos, login, tls, data (latin-1 text of the
 bytes as received). Each connection appends "PORT\n" to the connections file.
@@ -121,7 +122,8 @@ def serve(root, bench):
     context.load_cert_chain(pki / "server.pem", pki / "server.key")
     LoggingSMTP.connections = str(root / "connections")
     handler = Handler(root, users)
-    ports = {"implicit_port": free_port(), "starttls_port": free_port(), "plain_port": free_port()}
+    ports = {"implicit_port": free_port(), "starttls_port": free_port(), "plain_port": free_port(),
+             "login_port": free_port()}
     common = dict(authenticator=handler.authenticate, auth_require_tls=False, ready_timeout=10)
     controllers = []
     for address in ADDRESSES:
@@ -130,6 +132,8 @@ def serve(root, bench):
         controllers.append(SinkController(handler, hostname=address, port=ports["starttls_port"],
                                           tls_context=context, require_starttls=True, **common))
         controllers.append(SinkController(handler, hostname=address, port=ports["plain_port"], **common))
+    controllers.append(SinkController(handler, hostname="127.0.0.1", port=ports["login_port"],
+                                      auth_exclude_mechanism=["PLAIN"], **common))
     for controller in controllers:
         controller.start()
     (root / "ports.json").write_text(json.dumps(ports))

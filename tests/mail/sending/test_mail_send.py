@@ -180,6 +180,10 @@ def test_unknown_account_and_bad_payload(home):
     ({"smtpHost": "127.0.0.2", "smtpPort": SINK["starttls_port"]}, "sent"),
     ({"smtpHost": "127.0.0.2", "smtpPort": SINK["implicit_port"], "smtpSecure": True}, "sent"),
     ({"smtpPort": 1}, "Erreur lors de l’envoi du message : Connection error: Connection refused (os error 111)"),
+    # A server without PLAIN gets LOGIN.
+    ({"smtpPort": SINK["login_port"]}, "sent"),
+    ({"smtpPort": SINK["login_port"], "password": "wrong"},
+     "Erreur lors de l’envoi du message : permanent error (535): 5.7.8 Authentication credentials invalid"),
 ])
 def test_security_modes_and_credentials(home, fields, expected):
     reply, new = send(save_account(**fields))
