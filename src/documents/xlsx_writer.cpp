@@ -6,6 +6,7 @@
 #include "ooxml_text.h"
 #include "ooxml_texts.h"
 #include "unicode_text.h"
+#include "xlsx_formula.h"
 
 #include "core/fill.h"
 
@@ -36,7 +37,7 @@ void append_cell(std::string& out, Cell const& cell)
     std::string_view const text = *cell.text;
     out.append("<c r=\"").append(cell.reference).append("\"");
     if (text.front() == '=') {
-        out.append("><f>").append(xml_text(text.substr(1))).append("</f></c>");
+        out.append("><f>").append(xml_text(spreadsheet_formula(text.substr(1)))).append("</f></c>");
     } else if (auto const number = cell_number(text)) {
         out.append("><v>").append(format_shortest_fixed(*number)).append("</v></c>");
     } else {

@@ -1,4 +1,5 @@
 #include "documents/shared_formula.h"
+#include "documents/xlsx_formula.h"
 #include "documents/xlsx_reader.h"
 #include "documents/xlsx_writer.h"
 
@@ -30,6 +31,27 @@ TEST(SharedFormula, RelativePartsMoveOthersStay)
         SCOPED_TRACE(c.formula);
         EXPECT_EQ(shift_formula(c.formula, c.rows, c.columns), c.expected);
     }
+}
+
+TEST(XlsxWriter, FormulasTakeTheSpellingOfSpreadsheetFiles)
+{
+    struct Case {
+        std::string_view typed;
+        std::string_view written;
+    };
+    Case const cases[] = {
+        { "SOMME(B2:E2)", "SUM(B2:E2)" },
+        { "somme.si(A1:A9; \">5\"; B1:B9)", "SUMIF(A1:A9, \">5\", B1:B9)" },
+        { "Si(ET(A1>0;OU(B1;VRAI));Moyenne(C1:C3);NB.SI(D:D;\"si(\"))", "IF(AND(A1>0,OR(B1,TRUE)),AVERAGE(C1:C3),COUNTIF(D:D,\"si(\"))" },
+        { "ARRONDI (AVG(A1:A2) ; 2)", "ROUND (AVERAGE(A1:A2) , 2)" },
+        // Names that are not calls stay: a cell in column SI, a sheet called Somme, FAUX before "!".
+        { "SI1+SOMME!A1+FAUX!B2+faux", "SI1+SOMME!A1+FAUX!B2+FALSE" },
+        { "A1==B1&(A2!=\"x;y\")", "A1=B1&(A2<>\"x;y\")" },
+        { "SUM(A1:A3)+'Mes ventes; 2026'!B2+PI()", "SUM(A1:A3)+'Mes ventes; 2026'!B2+PI()" },
+        { "CONCATENER(\"sans fin", "CONCAT(\"sans fin" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(spreadsheet_formula(c.typed), c.written) << c.typed;
 }
 
 TEST(XlsxWriter, RowsAndCells)

@@ -11,6 +11,7 @@ import pytest
 import conftest
 
 READY = "document.documentElement.dataset.voneReady === 'true'"
+CARLITO = Path("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf")
 TOAST = "return document.getElementById('voneToast').textContent"
 
 
@@ -19,6 +20,10 @@ def app(display):
     root = Path(tempfile.mkdtemp(prefix="vone-e2e-sheets-"))
     home = conftest.TestHome(root)
     home.write_document("settings", {"langChosen": True})
+    # One family in the font cache, for the font selector.
+    cache = home.config / "Velmarix Suite" / "fonts"
+    cache.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(CARLITO, cache / "carlito_400.ttf")
     program = conftest.App(home, display)
     program.answers = {"open": [], "save": []}
     try:
@@ -200,7 +205,8 @@ def test_xlsx_saved_read_by_openpyxl_and_libreoffice_then_opened_again(app, file
                         "--outdir", str(out), str(target)], check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         lines = (out / "mon classeur.csv").read_text().splitlines()
-        assert lines[1].split(",")[:5] == ["Courses & Alimentation", "420", "390", "410", "405"]
+        # The totals are the model's French formulas, computed by the other program.
+        assert lines[1].split(",")[:6] == ["Courses & Alimentation", "420", "390", "410", "405", "1625"]
     load_model(app, "notes")
     answer_next(app, "open", str(target))
     app.js("document.querySelector('#view-sheets .vs-open').click()")
@@ -252,3 +258,14 @@ def test_office_sheets_module_mounts_a_working_editor(app):
     app.js("window.__probeHandle.openCsvText('a.csv', 'x;=A2*3\\n7')")
     app.wait_for("document.querySelector('#sheetsProbe td[data-ref=B1]')?.textContent === '21'")
     app.js("document.getElementById('sheetsProbe').remove()")
+
+
+def test_font_selector_sets_the_grid_font(app):
+    app.wait_for("document.querySelector('#view-sheets .vs-font option[value=Carlito]')")
+    app.js("const s = document.querySelector('#view-sheets .vs-font'); s.value = 'Carlito';"
+           "s.dispatchEvent(new Event('change'))")
+    app.wait_for("document.querySelector('#view-sheets table').style.fontFamily.includes('Carlito')")
+    app.call_bridge("document.fonts.load('12px \"Carlito\"')")
+    family = app.js("return getComputedStyle(document.querySelector('#view-sheets td[data-ref=A2]')).fontFamily")
+    assert family.replace('"', "").startswith("Carlito,"), family
+    assert app.js("return document.fonts.check('12px \"Carlito\"')") is True
