@@ -3,6 +3,7 @@
 #include "core/core_commands.h"
 #include "documents/documents_commands.h"
 #include "documents/letter_models.h"
+#include "lan/drop_commands.h"
 #include "mail/mail_commands.h"
 #include "mail/sending_commands.h"
 #include "media/media_commands.h"
@@ -23,6 +24,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     core::bind_core_commands(bindings, startup_file);
     docs::bind_documents_commands(bindings);
     docs::bind_letter_model_commands(bindings);
+    lan::bind_drop_commands(bindings);
     mail::bind_mail_commands(bindings);
     mail::bind_sending_commands(bindings);
     media::bind_media_commands(bindings);

@@ -118,7 +118,7 @@ Result<void> send_all(int socket, std::string_view bytes, More more)
     return {};
 }
 
-Result<ReceivedHead> read_head(int socket, std::size_t limit, std::chrono::milliseconds deadline)
+Result<ReceivedHead> read_head(int socket, std::size_t limit, std::chrono::milliseconds deadline, std::size_t read_size)
 {
     static constexpr std::string_view END = "\r\n\r\n";
     auto const until = Clock::now() + deadline;
@@ -129,7 +129,7 @@ Result<ReceivedHead> read_head(int socket, std::size_t limit, std::chrono::milli
         auto const ready = VONE_TRY(wait_readable(socket, until));
         if (!ready)
             break;
-        auto const wanted = std::min(sizeof buffer, limit - received.size());
+        auto const wanted = std::min({ sizeof buffer, read_size, limit - received.size() });
         auto const got = ::recv(socket, buffer, wanted, 0);
         if (got < 0) {
             if (errno == EINTR)

@@ -50,9 +50,9 @@ struct ReceivedHead {
 // Reads a request head: until "\r\n\r\n" has arrived, limit bytes have arrived, or the deadline has
 // passed since the call. Only the bytes received count: a head split over several segments is whole
 // again here. Fails when the peer closed before sending anything, when nothing usable arrived before
-// the deadline, or on a receive error.
+// the deadline, or on a receive error. Each receive asks for at most read_size bytes (at most 4096).
 Result<ReceivedHead> read_head(int socket, std::size_t limit = HEAD_LIMIT,
-    std::chrono::milliseconds deadline = HEAD_DEADLINE);
+    std::chrono::milliseconds deadline = HEAD_DEADLINE, std::size_t read_size = 4096);
 
 inline constexpr std::size_t CLOSE_DRAIN_LIMIT = 64 * 1024;
 inline constexpr std::chrono::milliseconds CLOSE_DRAIN_DEADLINE { 1000 };
