@@ -27,6 +27,7 @@ test_packages=(
   python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang
   libreoffice-writer-nogui
   libreoffice-calc-nogui
+  libreoffice-impress-nogui
   dovecot-imapd
   python3-aiosmtpd
 )

@@ -5,6 +5,7 @@ import { homeView } from "./home/index.js";
 import { createNotesView } from "./notes/index.js";
 import { createSettingsView } from "./settings/index.js";
 import { sheetsView } from "./sheets/index.js";
+import { slidesView } from "./slides/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
 // (`build`, which may return a handle of entry points) and redraws the views that have `render`
@@ -38,6 +39,7 @@ const VIEWS = {
   notes: createNotesView(),
   settings: createSettingsView(),
   sheets: sheetsView,
+  slides: slidesView,
 };
 
 export { VIEWS };
