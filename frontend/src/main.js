@@ -50,13 +50,15 @@ miniPlayer.install();
 installChrome(shell, { setWindowAlwaysOnTop: BackendApi.setWindowAlwaysOnTop, showToast });
 
 // Under test automation only, a read-only look at the shell, so that end-to-end tests can check
-// what the page did without any view, and the font services that the office views use.
+// what the page did without any view, the font services that the office views use, and the
+// helpers a module is mounted with (to mount one on its own, before the view that hosts it exists).
 if (navigator.webdriver) {
   window.__VONE_SHELL__ = Object.freeze({
     currentApp: () => shell.currentApp,
     builtViews: () => shell.builtViews,
     state: () => JSON.parse(JSON.stringify(shell.state)),
     fonts: Object.freeze({ fillFontSelect, injectFontFaces }),
+    helpersFor: (/** @type {HTMLElement} */ element) => helpersFor(element),
   });
 }
 

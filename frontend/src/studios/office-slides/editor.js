@@ -426,12 +426,25 @@ function createSlidesEditor(root, helpers) {
     presenter = openPresenter({ doc, deck, start: active, pictures: decodedPictures(), onClose: () => { presenter = null; } });
   });
 
+  // The engine may drop what a canvas showed while the view was hidden: the thumbnails are drawn
+  // again each time the slide list comes back into view.
+  let listShown = true;
+  const observer = typeof win.ResizeObserver === "function"
+    ? new win.ResizeObserver(([entry]) => {
+      const shown = entry.contentRect.width > 0;
+      if (shown && !listShown) drawThumbs();
+      listShown = shown;
+    })
+    : null;
+  observer?.observe(ui.thumbs);
+
   ui.title.value = deck.title;
   renderAll();
 
   return {
     destroy() {
       presenter?.close();
+      observer?.disconnect();
       controller.abort();
     },
   };

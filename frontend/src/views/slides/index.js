@@ -34,10 +34,10 @@ async function openPptxPath(path, ctx) {
 /** @param {HTMLElement} section @param {any} ctx */
 function build(section, ctx) {
   const openBtn = el("button", { type: "button", id: "rPptOpen", class: "vone-btn vone-btn-primary" }, "📂 Ouvrir un diaporama PowerPoint (.pptx)");
-  const font = /** @type {HTMLSelectElement} */ (el("select", { id: "rPptFont", class: "vone-select vs-font", title: "Police du diaporama", "aria-label": "Police du diaporama" }));
-  const hint = el("span", { id: "rPptPerf", class: "vs-hint" }, "Présentations 16:9 plein écran");
-  const inner = el("div", { id: "rPptInner", class: "vs-module" });
-  section.replaceChildren(el("div", { class: "vs-slides" }, el("div", { class: "vs-bar" }, openBtn, font, hint), inner));
+  const font = /** @type {HTMLSelectElement} */ (el("select", { id: "rPptFont", class: "vone-select vsl-font", title: "Police du diaporama", "aria-label": "Police du diaporama" }));
+  const hint = el("span", { id: "rPptPerf", class: "vsl-hint" }, "Présentations 16:9 plein écran");
+  const inner = el("div", { id: "rPptInner", class: "vsl-module" });
+  section.replaceChildren(el("div", { class: "vsl-slides" }, el("div", { class: "vsl-bar" }, openBtn, font, hint), inner));
 
   const render = /** @type {any} */ (window).renderOfficeSlidesTool;
   const editor = typeof render === "function" ? render(inner, ctx.helpers) : null;
