@@ -1,6 +1,7 @@
 // The ID photo studio: a portrait is loaded, framed to a national format on a live preview with
 // guides, and exported as a 300 DPI photo, a 10 × 15 cm JPEG sheet or a two-page PDF sheet.
 
+import { isCompleteImage } from "./image-check.js";
 import { buildSheetCanvas, renderSinglePhotoToCanvas } from "./render.js";
 import {
   MM_TO_PX, PREVIEW_SHEET_SCALE, previewSize, sheetExports, sheetInfo, singlePhotoExport, standardOf,
@@ -32,6 +33,7 @@ function bindLocally(zone, input, onFiles) {
  * @param {Window & typeof globalThis} win @param {File} file @returns {Promise<HTMLImageElement>}
  */
 async function decodeImage(win, file) {
+  if (!isCompleteImage(new Uint8Array(await file.arrayBuffer()))) throw new Error("image incomplète");
   const url = win.URL.createObjectURL(file);
   const image = new win.Image();
   try {
