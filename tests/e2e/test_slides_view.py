@@ -23,10 +23,19 @@ DECK = "JSON.parse(localStorage.getItem('velmarix_office_slides_v1'))"
 class Session:
     """The one program of this file, its folder of files and the native dialogs it is told to answer."""
 
-    def __init__(self, app, folder: Path):
+    def __init__(self, app, folder: Path, conversion: subprocess.Popen):
         self.app = app
         self.folder = folder
+        self.conversion = conversion
         self.answers = {"open": [], "save": []}
+
+    def converted_pptx(self):
+        """The .pptx LibreOffice made from the fixture, once its conversion (started with the file) ends."""
+        _, errors = self.conversion.communicate(timeout=240)
+        assert self.conversion.returncode == 0, errors
+        path = self.folder / "bilan.pptx"
+        assert path.exists(), errors
+        return path
 
     def answer(self, kind, value):
         # Answers are counted from the program's start: each new one goes after the earlier ones.
@@ -77,17 +86,24 @@ def session(display):
     home = conftest.TestHome(root)
     home.write_document("settings", {"langChosen": True, "autoDownloadFonts": False})
     folder = home.home / "Documents"
-    # The presentation to open: LibreOffice turns the flat OpenDocument fixture into a .pptx.
-    soffice("--convert-to", "pptx", "--outdir", folder, Path(__file__).with_name("fixtures") / "bilan.fodp",
-            profile=root / "lo-profile")
-    assert (folder / "bilan.pptx").exists()
-    app = conftest.App(home, display)
+    # The presentation to open: LibreOffice turns the flat OpenDocument fixture into a .pptx while
+    # the first tests run.
+    conversion = subprocess.Popen(
+        ["soffice", f"-env:UserInstallation=file://{root / 'lo-profile'}", "--headless", "--convert-to", "pptx",
+         "--outdir", str(folder), str(Path(__file__).with_name("fixtures") / "bilan.fodp")],
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    app = None
     try:
+        app = conftest.App(home, display)
         app.driver.set_window_size(1440, 900)
         app.wait_for(READY)
-        yield Session(app, folder)
+        yield Session(app, folder, conversion)
     finally:
-        app.close()
+        if app is not None:
+            app.close()
+        if conversion.poll() is None:
+            conversion.kill()
+        conversion.communicate()
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -219,7 +235,7 @@ def test_the_three_exports_open_in_other_programs(session):
 
 def test_a_pptx_made_by_libreoffice_opens_as_a_new_deck(session):
     app = session.app
-    session.answer("open", str(session.folder / "bilan.pptx"))
+    session.answer("open", str(session.converted_pptx()))
     session.click("#rPptOpen")
     session.toast("Diaporama « bilan » ouvert (2 pages) !")
     app.wait_for("document.getElementById('oslCount')?.textContent === 'Slides (2)'")
