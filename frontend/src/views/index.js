@@ -3,6 +3,7 @@ import { createContactsView } from "./contacts/index.js";
 import { createDocsView } from "./docs/index.js";
 import { homeView } from "./home/index.js";
 import { createNotesView } from "./notes/index.js";
+import { createPhotosView } from "./photos/index.js";
 import { createSettingsView } from "./settings/index.js";
 import { sheetsView } from "./sheets/index.js";
 import { slidesView } from "./slides/index.js";
@@ -37,6 +38,7 @@ const VIEWS = {
   contacts: createContactsView(),
   docs: createDocsView(),
   notes: createNotesView(),
+  photos: createPhotosView(),
   settings: createSettingsView(),
   sheets: sheetsView,
   slides: slidesView,
