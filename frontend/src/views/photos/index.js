@@ -58,6 +58,8 @@ class PhotoView {
   #histogramAt = 0;
   #histogramTimer = 0;
   #layerEditSnapshot = false;
+  /** How many documents were opened (read by the end-to-end tests). */
+  opened = 0;
 
   constructor(section, ctx) {
     this.#ctx = ctx;
@@ -201,6 +203,7 @@ class PhotoView {
     this.$("pvExpH").value = "";
     this.#afterOpen();
     this.#showMeta(name, size);
+    this.opened += 1;
     if (LIBRARY_MODES.includes(this.mode) && !this.host) this.setMode("viewer");
   }
 
@@ -210,6 +213,7 @@ class PhotoView {
     this.fit = true;
     this.siblings = { dir: "", files: [], index: -1 };
     this.#afterOpen();
+    this.opened += 1;
     this.setMode("studio");
   }
 
@@ -827,6 +831,8 @@ class PhotoView {
     this.#on("pvToStudio", "click", () => this.setMode("studio"));
     this.#on("pvToViewer", "click", () => this.setMode("viewer"));
     this.#on("pvSave", "click", () => this.saveImage());
+    this.#on("pvSaveAs", "click", () => this.saveImage());
+    this.#on("pvSaveProject", "click", () => this.saveProject());
   }
 
   async undo() {
@@ -1092,7 +1098,7 @@ class PhotoView {
         visible: l.visible, opacity: l.opacity, blend: l.blend, mask: Boolean(l.mask), editingMask: l.editingMask })),
       adjustments: { ...doc.adjustments }, selection: doc.selection ? maskBounds(doc.selection) : null,
       siblings: this.siblings.files.map((f) => f.name), siblingIndex: this.siblings.index,
-      filtersWork: this.filtersWork, webpWorks: this.webpWorks, fit: this.fit, zoom: this.zoom, live: Boolean(this.live.base),
+      opened: this.opened, filtersWork: this.filtersWork, webpWorks: this.webpWorks, fit: this.fit, zoom: this.zoom, live: Boolean(this.live.base),
     };
   }
 }

@@ -55,6 +55,9 @@ class PhotoDocument {
   /** @type {{width:number,height:number,data:Uint8Array}|null} */
   selection = null;
   history = new SnapshotHistory();
+  /** Counts the document's changes, so that a late undo result never overwrites a newer state. */
+  version = 0;
+  #travelling = false;
   /** Called after every snapshot (the autosave timer listens). */
   onSnapshot = () => {};
 
@@ -78,6 +81,7 @@ class PhotoDocument {
 
   /** One photo as the only layer "Photo d’origine". @param {CanvasImageSource & {width:number,height:number}} image */
   openImage(image, width, height, name, path) {
+    this.version += 1;
     const canvas = newCanvas(width, height);
     context2d(canvas).drawImage(image, 0, 0);
     this.width = canvas.width;
@@ -100,6 +104,7 @@ class PhotoDocument {
   }
 
   newMontage(width = 1280, height = 720, background = "#ffffff") {
+    this.version += 1;
     this.width = width;
     this.height = height;
     this.name = "montage.png";
@@ -117,6 +122,7 @@ class PhotoDocument {
 
   /** Loads a parsed project (see doc/project.js). */
   async loadProject(project) {
+    this.version += 1;
     const layers = [];
     for (const item of project.layers) {
       const layer = makeLayer(item.id, item.name, await canvasFromDataUrl(item.dataUrl, project.width, project.height));
@@ -166,7 +172,8 @@ class PhotoDocument {
     };
   }
 
-  async restoreState(state) {
+  /** Decodes a snapshot's layers; applies them only if the document did not change meanwhile. */
+  async restoreState(state, version = this.version) {
     const layers = [];
     for (const s of state.layers) {
       const layer = makeLayer(s.id, s.name, await canvasFromDataUrl(s.dataUrl, s.width, s.height));
@@ -177,30 +184,51 @@ class PhotoDocument {
       });
       layers.push(layer);
     }
+    if (version !== this.version) return false;
     this.width = state.docW;
     this.height = state.docH;
     this.layers = layers;
     this.activeId = state.activeLayerId;
     if (this.selection && (this.selection.width !== this.width || this.selection.height !== this.height)) this.selection = null;
+    return true;
   }
 
   /** Records the state before a change. */
   snapshot() {
     if (!this.isOpen) return;
+    this.version += 1;
     this.history.push(this.captureState());
     this.onSnapshot();
   }
 
-  async undo() {
-    const previous = this.history.undo(this.captureState());
-    if (previous) await this.restoreState(previous);
-    return Boolean(previous);
+  /**
+   * Undo and redo decode PNG snapshots, which takes a while: a second request meanwhile is
+   * ignored, and a change made meanwhile (an edit, another document) wins over the late result,
+   * whose move between the stacks is then taken back.
+   */
+  async #travel(from, to) {
+    if (this.#travelling || from.length === 0) return false;
+    this.#travelling = true;
+    try {
+      const target = from.pop();
+      const current = this.captureState();
+      to.push(current);
+      const version = this.version;
+      if (await this.restoreState(target, version)) return true;
+      to.pop();
+      if (this.version === version) from.push(target);
+      return false;
+    } finally {
+      this.#travelling = false;
+    }
   }
 
-  async redo() {
-    const next = this.history.redo(this.captureState());
-    if (next) await this.restoreState(next);
-    return Boolean(next);
+  undo() {
+    return this.#travel(this.history.undoStack, this.history.redoStack);
+  }
+
+  redo() {
+    return this.#travel(this.history.redoStack, this.history.undoStack);
   }
 
   /** A new empty document-sized layer on top, made active. */
