@@ -4,6 +4,7 @@
 #include "documents/documents_commands.h"
 #include "documents/letter_models.h"
 #include "lan/drop_commands.h"
+#include "lan/lan_commands.h"
 #include "mail/mail_commands.h"
 #include "mail/sending_commands.h"
 #include "media/media_commands.h"
@@ -25,6 +26,7 @@ void bind_backend_commands(core::CommandBindings& bindings, core::StartupFileSta
     docs::bind_documents_commands(bindings);
     docs::bind_letter_model_commands(bindings);
     lan::bind_drop_commands(bindings);
+    lan::bind_lan_commands(bindings);
     mail::bind_mail_commands(bindings);
     mail::bind_sending_commands(bindings);
     media::bind_media_commands(bindings);

@@ -1,0 +1,252 @@
+#include "dlna_server.h"
+
+#include "dlna_browse.h"
+#include "dlna_documents.h"
+#include "dlna_page.h"
+#include "dlna_request.h"
+#include "dlna_state.h"
+#include "lan_peer_filter.h"
+
+#include "media/ffmpeg_locator.h"
+#include "media/ffmpeg_paths.h"
+
+#include "core/byte_range.h"
+#include "core/child_process.h"
+#include "core/chunked_relay.h"
+#include "core/fill.h"
+#include "core/http_socket.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace vone::lan {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t FILE_PIECE = 64 * 1024;
+
+struct Answer {
+    std::string_view status;
+    std::string_view content_type;
+    std::string body;
+};
+
+Answer not_found() { return { "404 Not Found", "text/plain", "Not Found" }; }
+
+void write_response(UniqueFd connection, Answer const& answer, std::optional<std::string_view> origin)
+{
+    auto const head = dlna_response_head(answer.status, answer.content_type, answer.body.size(), origin);
+    if (core::send_all(connection.get(), head, core::More::Yes))
+        (void)core::send_all(connection.get(), answer.body);
+    core::graceful_close(std::move(connection));
+}
+
+// The rest of a request body: what came with the head, then up to length bytes until the deadline.
+std::string read_body(int socket, std::string already, std::size_t length, Clock::time_point until)
+{
+    char buffer[4096];
+    while (already.size() < length) {
+        auto const left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd entry { socket, POLLIN, 0 };
+        int const ready = ::poll(&entry, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        auto const got = ::recv(socket, buffer, std::min(sizeof buffer, length - already.size()), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        already.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (already.size() > length)
+        already.resize(length);
+    return already;
+}
+
+// Sends bytes first to last of the open file; any failure ends the body quietly.
+void send_file_body(int file, int connection, core::ByteRange const& range)
+{
+    std::vector<char> buffer(FILE_PIECE);
+    auto offset = static_cast<off_t>(range.first);
+    auto left = range.length;
+    while (left > 0) {
+        auto const wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        auto const got = ::pread(file, buffer.data(), wanted, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        if (!core::send_all(connection, std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return;
+        offset += got;
+        left -= static_cast<std::uint64_t>(got);
+    }
+}
+
+void serve_file(UniqueFd connection, MediaItem const& item, DlnaRequest const& request,
+    std::optional<std::string_view> origin)
+{
+    // O_NONBLOCK keeps a named pipe put in a file's place from blocking the open; only regular files
+    // are served.
+    UniqueFd file(::open(item.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid())
+        return write_response(std::move(connection), not_found(), origin);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return core::graceful_close(std::move(connection));
+    if (!S_ISREG(info.st_mode))
+        return write_response(std::move(connection), not_found(), origin);
+    auto const size = static_cast<std::uint64_t>(info.st_size);
+    auto const range = core::resolve_byte_range(usable_range(request.range), size);
+    bool const with_body = request.method != "HEAD" && range.length > 0;
+    auto const head = dlna_file_head(range, size, dlna_mime_for_ext(item.ext), origin);
+    if (core::send_all(connection.get(), head, with_body ? core::More::Yes : core::More::No) && with_body)
+        send_file_body(file.get(), connection.get(), range);
+    core::graceful_close(std::move(connection));
+}
+
+void serve_transcode(UniqueFd connection, MediaItem const& item, DlnaServerContext& context,
+    std::optional<std::string_view> origin)
+{
+    auto const ffmpeg = media::locate_ffmpeg();
+    struct stat info {};
+    if (!ffmpeg || ::stat(item.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return write_response(std::move(connection), not_found(), origin);
+    auto const slot = context.transcodes.try_acquire();
+    if (!slot)
+        return write_response(std::move(connection), { "503 Service Unavailable", "text/plain", "Service Unavailable" },
+            origin);
+    core::ChildOptions options;
+    options.standard_output = core::Output::Stream;
+    options.standard_error = core::Output::Discard;
+    auto child = core::ChildProcess::spawn(*ffmpeg, dlna_transcode_arguments(item.path), options);
+    if (!child)
+        return write_response(std::move(connection), not_found(), origin);
+    if (core::send_all(connection.get(), dlna_transcode_head(origin))) {
+        core::relay_chunked(child->output_fd(), connection.get());
+        (void)core::send_all(connection.get(), core::LAST_CHUNK);
+    }
+    child->close_output();
+    (void)child->kill(SIGKILL);
+    (void)child->wait();
+    core::graceful_close(std::move(connection));
+}
+
+MediaItem const* find_item(std::vector<MediaItem> const& items, std::uint64_t id)
+{
+    // Ids are positions from 1 in the sorted library.
+    if (id == 0 || id > items.size())
+        return nullptr;
+    return &items[id - 1];
+}
+
+} // namespace
+
+std::vector<std::string> dlna_transcode_arguments(std::string const& path)
+{
+    return { "-hide_banner", "-loglevel", "error", "-i", media::ffmpeg_file_argument(path), "-map", "0:v:0?", "-map",
+        "0:a:0?", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-crf", "23", "-pix_fmt",
+        "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-f", "mp4", "-movflags",
+        "frag_keyframe+empty_moov+default_base_moof", "pipe:1" };
+}
+
+void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> context)
+{
+    if (!is_lan_peer(connection.get()))
+        return;
+    core::prepare_connection(connection.get());
+    auto const until = Clock::now() + DLNA_REQUEST_DEADLINE;
+    auto received = core::read_head(connection.get(), DLNA_HEAD_LIMIT, DLNA_REQUEST_DEADLINE);
+    if (!received)
+        return;
+    auto const request = parse_dlna_request(received->head);
+    auto const origin = dlna_allowed_origin(request.origin);
+    auto const route = dlna_route(request.target);
+
+    auto const snapshot = dlna_snapshot();
+    auto const base = fill("http://{}:{}", context->lan_ip, context->port);
+    switch (route.kind) {
+    case DlnaRouteKind::Page:
+        return write_response(std::move(connection),
+            { "200 OK", "text/html; charset=utf-8", dlna_web_page(snapshot.name, snapshot.items) }, origin);
+    case DlnaRouteKind::DeviceDescription:
+        return write_response(std::move(connection),
+            { "200 OK", "text/xml; charset=utf-8", dlna_device_description(snapshot.name, context->device_uuid) },
+            origin);
+    case DlnaRouteKind::CdsDescription:
+        return write_response(std::move(connection),
+            { "200 OK", "text/xml; charset=utf-8", std::string(DLNA_CDS_DESCRIPTION) }, origin);
+    case DlnaRouteKind::Control: {
+        std::optional<BrowseRequest> browse;
+        if (request.content_length && *request.content_length <= DLNA_BODY_LIMIT && received->complete) {
+            auto const body = read_body(connection.get(), std::move(received->rest),
+                static_cast<std::size_t>(*request.content_length), until);
+            browse = parse_browse_request(body);
+        }
+        return write_response(std::move(connection),
+            { "200 OK", "text/xml; charset=utf-8", dlna_browse(snapshot.items, snapshot.name, browse, base) }, origin);
+    }
+    case DlnaRouteKind::Playlist:
+        return write_response(std::move(connection),
+            { "200 OK", "audio/x-mpegurl; charset=utf-8", dlna_m3u(snapshot.items, base) }, origin);
+    case DlnaRouteKind::Media:
+        if (auto const* item = find_item(snapshot.items, route.id))
+            return serve_file(std::move(connection), *item, request, origin);
+        break;
+    case DlnaRouteKind::Transcode:
+        if (auto const* item = find_item(snapshot.items, route.id))
+            return serve_transcode(std::move(connection), *item, *context, origin);
+        break;
+    case DlnaRouteKind::NotFound:
+        break;
+    }
+    write_response(std::move(connection), not_found(), origin);
+}
+
+void dlna_http_accept_loop(UniqueFd listener, std::shared_ptr<DlnaServerContext> context)
+{
+    while (context->running->load(std::memory_order_acquire)) {
+        pollfd entry { listener.get(), POLLIN, 0 };
+        int const ready = ::poll(&entry, 1, static_cast<int>(DLNA_ACCEPT_POLL.count()));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        int const fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break; // any other failure ends the server's accepting, though its flag stays set
+        }
+        UniqueFd connection(fd);
+        // The accepted socket does not inherit the listener's non-blocking mode on Linux; the handler
+        // works with blocking sends and bounded waits.
+        auto slot = context->connections.try_acquire();
+        if (!slot)
+            continue;
+        try {
+            std::thread([connection = std::move(connection), slot = std::move(*slot), context]() mutable {
+                // The slot is let go before the context that holds its counter.
+                auto const keep = context;
+                auto const held = std::move(slot);
+                dlna_handle_http(std::move(connection), context);
+            }).detach();
+        } catch (std::system_error const&) {
+            // No thread for this connection: it is closed and the server goes on.
+        }
+    }
+}
+
+} // namespace vone::lan

@@ -1,0 +1,62 @@
+// The HTTP side of the LAN media server: what one start hands to its threads, the accept loop and the
+// handler of one connection.
+#pragma once
+
+#include "core/connection_counter.h"
+#include "core/unique_fd.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vone::lan {
+
+// Connections served at once; further ones are closed as soon as they are accepted.
+inline constexpr std::size_t DLNA_CONNECTION_LIMIT = 64;
+// ffmpeg runs at once for the transcode route; beyond it the route answers 503.
+inline constexpr std::size_t DLNA_TRANSCODE_LIMIT = 3;
+// A request head may hold this many bytes, and a Browse body this many.
+inline constexpr std::size_t DLNA_HEAD_LIMIT = 8192;
+inline constexpr std::size_t DLNA_BODY_LIMIT = 64 * 1024;
+// Head and body must have arrived within this time of the connection's acceptance.
+inline constexpr std::chrono::milliseconds DLNA_REQUEST_DEADLINE { 10'000 };
+// How long the accept loop waits for a connection before it looks at the running flag again.
+inline constexpr std::chrono::milliseconds DLNA_ACCEPT_POLL { 60 };
+
+using RunningFlag = std::shared_ptr<std::atomic<bool>>;
+
+// What one start of the server hands to its threads: their own copies of the LAN address, the port
+// and the device UUID, the start's running flag and the bounds on what its threads serve.
+struct DlnaServerContext {
+    DlnaServerContext(std::string lan_ip, std::uint16_t port, std::string device_uuid, RunningFlag running)
+        : lan_ip(std::move(lan_ip))
+        , port(port)
+        , device_uuid(std::move(device_uuid))
+        , running(std::move(running))
+    {
+    }
+
+    std::string const lan_ip;
+    std::uint16_t const port;
+    std::string const device_uuid;
+    RunningFlag const running;
+    core::ConnectionCounter connections { DLNA_CONNECTION_LIMIT };
+    core::ConnectionCounter transcodes { DLNA_TRANSCODE_LIMIT };
+};
+
+// ffmpeg's arguments (without the program) to transcode one item for a television.
+std::vector<std::string> dlna_transcode_arguments(std::string const& path);
+
+// Serves the one request of a connection and closes it. Senders outside the local networks are
+// closed without an answer.
+void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> context);
+
+// Accepts connections on a non-blocking listener, each served on a thread of its own, until the
+// context's running flag is cleared or accepting fails for another reason than an empty queue; then
+// closes the listener.
+void dlna_http_accept_loop(UniqueFd listener, std::shared_ptr<DlnaServerContext> context);
+
+} // namespace vone::lan

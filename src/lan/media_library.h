@@ -1,0 +1,69 @@
+// The media library of the LAN media server: the files of the shared folders that televisions and
+// browsers may play, found by a bounded scan and numbered in name order.
+#pragma once
+
+#include "core/json_decode.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vone::lan {
+
+struct MediaItem {
+    std::uint64_t id = 0;  // position in the sorted library, from 1
+    std::string name;      // the file name, empty when it is not valid UTF-8
+    std::string folder;    // label of the shared folder the file was found in
+    std::string path;      // full path, invalid UTF-8 replaced by U+FFFD
+    std::string kind;      // "video", "audio" or "photo"
+    std::string ext;       // the extension in ASCII lower case
+    std::uint64_t size = 0;
+};
+
+void to_json(core::OrderedJson& json, MediaItem const& item);
+
+struct MediaKindRow {
+    std::string_view kind;
+    std::array<std::string_view, 13> extensions; // unused places stay empty
+};
+
+// The extensions the library takes, by kind; files with any other extension are left out.
+inline constexpr std::array<MediaKindRow, 3> DLNA_MEDIA_KINDS { {
+    { "video", { "ts", "mp4", "mkv", "avi", "mov", "m4v", "wmv", "flv", "mpg", "ogv", "webm", "m2ts", "mpeg" } },
+    { "audio", { "mp3", "wav", "ogg", "m4a", "aac", "wma", "flac", "opus" } },
+    { "photo", { "jpg", "png", "gif", "bmp", "jpeg", "webp" } },
+} };
+
+// The scan descends at most this many levels below a shared folder.
+inline constexpr int SCAN_DEPTH_LIMIT = 4;
+// A folder is entered only while the library holds at most this many items.
+inline constexpr std::size_t SCAN_ITEM_LIMIT = 2999;
+
+// The kind of an extension already in ASCII lower case, or nothing.
+std::optional<std::string_view> dlna_media_kind(std::string_view ext);
+
+// The extension of a file name: the bytes after its last ".", unless that "." is the name's first
+// character; nothing when there is none or it is not valid UTF-8. Lower-cased in ASCII.
+std::optional<std::string> media_name_extension(std::string_view name);
+
+// The label a shared folder's items carry: its final name component when there is one and it is
+// valid UTF-8, otherwise the whole folder text ("/" is labelled "/").
+std::string dlna_folder_label(std::string const& folder);
+
+// Adds the media files under one folder to items, descending into subfolders (symbolic links followed)
+// until SCAN_DEPTH_LIMIT, and entering no folder once items holds more than SCAN_ITEM_LIMIT.
+void dlna_scan_folder(std::string const& folder, std::string const& label, std::vector<MediaItem>& items,
+    int depth);
+
+// Sorts by the full Unicode lower case of the names, compared byte by byte (stable), and numbers the
+// items from 1 in that order.
+void sort_and_number(std::vector<MediaItem>& items);
+
+// The library of a list of shared folders: each one that is a directory (symbolic links followed) is
+// scanned in order, the rest are skipped silently; then sorted and numbered.
+std::vector<MediaItem> dlna_scan_library(std::vector<std::string> const& folders);
+
+} // namespace vone::lan
