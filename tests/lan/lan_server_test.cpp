@@ -148,6 +148,14 @@ protected:
         return reply.value("value", json::object());
     }
 
+    // The server of most tests: the whole media folder, named "Salon". Started when it is not running,
+    // else its library and name are put back; each test may run alone in its own process.
+    static void start_salon()
+    {
+        auto const running = call("lan_media_status")["value"]["running"].get<bool>();
+        start({ media().string() }, running ? 0 : free_port(), "Salon");
+    }
+
     static std::uint16_t port() { return call("lan_media_status")["value"]["port"].get<std::uint16_t>(); }
 
     static std::string url(std::string const& target) { return "http://127.0.0.1:" + std::to_string(port()) + target; }
@@ -208,6 +216,7 @@ TEST_F(LanServer, ReportsAStoppedServerBeforeAnyStart)
 
 TEST_F(LanServer, StartsWithTheScannedLibrary)
 {
+    call("lan_media_stop");
     auto const wanted = free_port();
     std::vector<std::string> const folders { media().string(), (media() / "b.MP4").string(), "/no/such/folder" };
     auto const status = start(folders, wanted, "  Salon  ");
@@ -224,6 +233,7 @@ TEST_F(LanServer, StartsWithTheScannedLibrary)
 
 TEST_F(LanServer, ServesTheDocumentsAndTheirNotFounds)
 {
+    start_salon();
     auto const status = call("lan_media_status")["value"];
     auto const base = "http://" + status["localIp"].get<std::string>() + ":" + std::to_string(port());
     auto const uuid = json::parse(read_text(root() / "config" / "Velmarix Suite" / "lan_media_device.json"))["uuid"]
@@ -264,6 +274,7 @@ TEST_F(LanServer, ServesTheDocumentsAndTheirNotFounds)
 
 TEST_F(LanServer, NamesOnlyTheFrontEndsOriginsAsAllowed)
 {
+    start_salon();
     EXPECT_NE(curl({ "-H", "Origin: vone://localhost", url("/dlna/device.xml") })
                   .find("\r\nAccess-Control-Allow-Origin: vone://localhost\r\nVary: Origin\r\n"),
         std::string::npos);
@@ -274,6 +285,7 @@ TEST_F(LanServer, NamesOnlyTheFrontEndsOriginsAsAllowed)
 
 TEST_F(LanServer, BrowsesWholeAndByPage)
 {
+    start_salon();
     auto const browse = [](std::string const& body) {
         std::vector<std::string> args { "-X", "POST", "-H", "Content-Type: text/xml; charset=\"utf-8\"", "-H",
             "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"" };
@@ -299,6 +311,7 @@ TEST_F(LanServer, BrowsesWholeAndByPage)
 
 TEST_F(LanServer, ServesFilesWithRanges)
 {
+    start_salon();
     std::string bytes;
     for (int i = 0; i < 1000; ++i)
         bytes.push_back(static_cast<char>('a' + i % 26));
@@ -349,6 +362,7 @@ TEST_F(LanServer, ServesFilesWithRanges)
 
 TEST_F(LanServer, BoundsTranscodesAndEndsTheirFfmpeg)
 {
+    start_salon();
     std::string const request = "GET /transcode/2 HTTP/1.1\r\nHost: x\r\n\r\n";
     std::vector<vone::UniqueFd> running;
     for (int i = 0; i < 3; ++i) {
@@ -377,6 +391,7 @@ TEST_F(LanServer, BoundsTranscodesAndEndsTheirFfmpeg)
 
 TEST_F(LanServer, ChangesLibraryAndNameWhileRunningButKeepsThePort)
 {
+    start_salon();
     auto const before = port();
     auto const status = start({ (media() / "Sub").string() }, free_port(), "\t ");
     EXPECT_EQ(status["port"], before);
@@ -385,10 +400,12 @@ TEST_F(LanServer, ChangesLibraryAndNameWhileRunningButKeepsThePort)
     EXPECT_NE(curl({ url("/dlna/device.xml") }).find("<friendlyName>Velmarix Media Server</friendlyName>"),
         std::string::npos);
     EXPECT_TRUE(curl({ url("/media/2") }).starts_with("HTTP/1.1 404"));
+    start_salon();
 }
 
 TEST_F(LanServer, StopsWithinMomentsAlsoWithAnExportRunning)
 {
+    start_salon();
     put_file(root() / "recording.webm", "webm");
     // The export's reply comes when its ffmpeg ends: it is read after the cancel.
     auto const export_id = send("video_export_ffmpeg",
@@ -405,7 +422,7 @@ TEST_F(LanServer, StopsWithinMomentsAlsoWithAnExportRunning)
     auto const stopped_at = std::chrono::steady_clock::now();
     EXPECT_EQ(stopped["running"], false);
     EXPECT_EQ(stopped["port"], old_port);
-    EXPECT_EQ(stopped["itemCount"], 1);
+    EXPECT_EQ(stopped["itemCount"], 5);
     bool gone = false;
     while (!gone && std::chrono::steady_clock::now() - stopped_at < 150ms) {
         gone = refused(old_port);
@@ -421,6 +438,7 @@ TEST_F(LanServer, RestartsAtOnceAndFallsBackWhenThePortIsTaken)
 {
     // Port 0 asks for 8096; while this test holds 8096 the system chooses another port.
     auto holder = vone::core::listen_tcp("0.0.0.0", 8096);
+    call("lan_media_stop");
     auto const status = start({ media().string() }, 0, "Salon");
     EXPECT_EQ(status["running"], true);
     if (holder) {
