@@ -56,7 +56,7 @@ TEST(ContentSecurityPolicy, ThirteenDirectivesWithTheScriptHashes)
         "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' blob: 'sha256-AAA=' 'sha256-BBB='; "
         "worker-src 'self' blob:; "
         "style-src 'self' 'unsafe-inline'; "
-        "img-src 'self' vone-asset: data: blob: http://127.0.0.1:*; "
+        "img-src 'self' vone-asset: data: blob: http://127.0.0.1:* https:; "
         "media-src 'self' vone-asset: data: blob: http: https:; "
         "font-src 'self' data: vone-asset: http://127.0.0.1:*; "
         "frame-src 'self' blob: data:; "

@@ -251,8 +251,13 @@ def test_a_vcard_opened_from_the_top_bar_is_imported(session):
     app.wait_for("document.getElementById('ctCount').textContent === 'Carnet d’adresses (4)'")
     # Only contacts with an address can be written to; the button leads to the mail view.
     assert app.js("return document.querySelectorAll('#ctList .vk-write').length") == 3
+    address = app.js("return document.querySelector('#ctList .vk-write').closest('.vk-row')"
+                     ".querySelector('.vk-sub').firstChild.textContent")
     session.click("#ctList .vk-write")
     app.wait_for("window.__VONE_SHELL__.currentApp() === 'mail'")
+    # The mail view opens its compose window with the contact's address.
+    assert app.wait_for("document.querySelector('.mail-compose .mail-c-to')?.value") == address
+    session.click(".mail-compose .mail-c-close")
 
 
 def test_a_note_is_written_at_every_keystroke(session):

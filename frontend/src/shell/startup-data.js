@@ -16,7 +16,8 @@ const MAIL_PREFS_DEFAULTS = Object.freeze({
   confirmDelete: true,
   addSigNew: true,
   addSigReply: true,
-  blockRemoteImages: false,
+  // A message loads no remote image (a tracking pixel) until the user allows it.
+  blockRemoteImages: true,
   readerTextSize: "normal",
   rules: Object.freeze([]),
 });

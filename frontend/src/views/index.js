@@ -2,6 +2,7 @@ import { createCalendarView } from "./calendar/index.js";
 import { createContactsView } from "./contacts/index.js";
 import { createDocsView } from "./docs/index.js";
 import { homeView } from "./home/index.js";
+import { createMailView } from "./mail/index.js";
 import { createNotesView } from "./notes/index.js";
 import { createPhotosView } from "./photos/index.js";
 import { createSettingsView } from "./settings/index.js";
@@ -34,6 +35,7 @@ import { slidesView } from "./slides/index.js";
 /** @type {Partial<Record<string, ViewDefinition>>} */
 const VIEWS = {
   home: homeView,
+  mail: createMailView(),
   calendar: createCalendarView(),
   contacts: createContactsView(),
   docs: createDocsView(),

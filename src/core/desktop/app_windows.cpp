@@ -3,6 +3,7 @@
 #include "bridge.h"
 #include "core/dispatcher.h"
 #include "core/fill.h"
+#include "core/opener.h"
 #include "glib_handles.h"
 #include "icon_32_rgba.h"
 #include "schemes.h"
@@ -73,14 +74,21 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 }
 
 // No page opens windows of its own: links for a new window go to the desktop (the page's link rule),
-// the program's windows come from its commands.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+// the program's windows come from its commands. A link that the page's rule cannot see (one inside
+// a sandboxed message frame, where no script runs) asks for a new window: when the user clicked it
+// in one of our own windows and its address is one the opener takes, the desktop opens it. Nothing
+// ever opens inside a window of ours.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    char const* uri = action ? webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)) : nullptr;
+    bool const own = may_use_app_services(view_label(view)) && shows_own_page(view);
+    if (own && uri && webkit_navigation_action_is_user_gesture(action) && opener_url_allowed(uri))
+        core::open_with_system(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 // Files dropped on the webview: WebKit gives the page File objects without paths, so the paths of the

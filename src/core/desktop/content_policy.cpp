@@ -23,7 +23,9 @@ std::string content_security_policy(std::span<std::string_view const> script_has
         { "script-src", script_src },
         { "worker-src", "'self' blob:" },
         { "style-src", "'self' 'unsafe-inline'" },
-        { "img-src", "'self' " + asset + " data: blob: http://127.0.0.1:*" },
+        // Remote images of a message appear only once the user allows them (the mail reader blocks
+        // them by default); they come over https only.
+        { "img-src", "'self' " + asset + " data: blob: http://127.0.0.1:* https:" },
         { "media-src", "'self' " + asset + " data: blob: http: https:" },
         { "font-src", "'self' data: " + asset + " http://127.0.0.1:*" },
         { "frame-src", "'self' blob: data:" },
