@@ -30,6 +30,7 @@ test_packages=(
   libreoffice-impress-nogui
   dovecot-imapd
   python3-aiosmtpd
+  iproute2 gupnp-tools gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 minidlna
 )
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")
@@ -52,7 +53,17 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
+  # minidlna is the control peer of the LAN media server tests, which run it by hand in a network
+  # namespace: its package's service must not start on this machine.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=
+  if [[ " ${missing[*]} " == *" minidlna "* && ! -e "$policy" ]]; then
+    printf '#!/bin/sh\nexit 101\n' > "$policy" && chmod 755 "$policy" && made_policy=1
+  fi
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [[ -n "$made_policy" ]]; then
+    rm -f "$policy"
+  fi
 fi
 
 # The front end's libraries come from the committed lockfile; reinstall only when it changed.
