@@ -2,6 +2,7 @@
 the default deck, editing and a theme change kept across a restart, the three exports read back by
 unzip, xmllint, LibreOffice, pdfinfo and ImageMagick, a .pptx opened from a presentation
 LibreOffice made, and the presenter's keys. The tests run in file order and share the program."""
+import base64
 import json
 import re
 import shutil
@@ -233,6 +234,35 @@ def test_the_three_exports_open_in_other_programs(session):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_templates_pictures_and_notes(session):
+    app = session.app
+    app.js("document.querySelectorAll('.osl-menu-title')[1].click()")
+    assert app.js("return document.querySelector('.osl-menu.open [data-osl-deck=pitch]') !== null")
+    session.click("[data-osl-deck='pitch']")
+    session.toast("Modèle de présentation chargé !")
+    assert app.js("return document.querySelectorAll('.osl-menu.open').length") == 0
+    assert [session.text("#oslCount"), session.text("#oslStatusSlide")] == ["Slides (3)", "Diapositive 1 / 3"]
+    assert app.js("return [document.getElementById('oslTitle').value, document.getElementById('oslThemeSel').value]") == [
+        "pitch-projet-startup", "cyber"]
+    # A picture enters as a data URL, is drawn on the thumbnail once decoded, and is kept by the deck.
+    red = subprocess.run(["convert", "-size", "40x30", "xc:#ff0000", "png:-"], capture_output=True, check=True,
+                         timeout=30).stdout
+    app.js("""const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'rouge.png', { type: 'image/png' }));
+        const input = document.getElementById('oslImgInput');
+        input.files = transfer.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));""", base64.b64encode(red).decode())
+    app.wait_for(f"{DECK}.slides[0].items.some((item) => item.type === 'image')")
+    image = session.deck()["slides"][0]["items"][-1]
+    assert image["src"].startswith("data:image/png;base64,")
+    assert (image["x"], image["y"], image["w"], image["h"]) == (0.28, 0.22, 0.44, 0.52)
+    app.wait_for("""(() => { const c = document.querySelector('#oslThumbs canvas');
+        return [...c.getContext('2d').getImageData(120, 64, 1, 1).data].join() === '255,0,0,255'; })()""")
+    app.js("const n = document.getElementById('oslNotes'); n.value = 'Parler du budget'; n.dispatchEvent(new Event('input'));")
+    assert session.deck()["slides"][0]["notes"] == "Parler du budget"
+
+
 def test_a_pptx_made_by_libreoffice_opens_as_a_new_deck(session):
     app = session.app
     session.answer("open", str(session.converted_pptx()))
@@ -249,6 +279,12 @@ def test_a_pptx_made_by_libreoffice_opens_as_a_new_deck(session):
     # The file went through the shell's chooser with the presentation filter.
     opened = [entry for entry in app.dialog_log() if entry["kind"] == "open"][-1]
     assert "pptx" in json.dumps(opened, ensure_ascii=False)
+    # The shell's own path for a file by its type (here a file dropped on the window) does the same.
+    app.js("document.querySelector('#oslThumbs [data-thumb-act=delete]').click()")
+    assert session.text("#oslCount") == "Slides (1)"
+    app.js("window.dispatchEvent(new CustomEvent('vone-native-drop', { detail: { paths: [arguments[0]] } }))",
+           str(session.folder / "bilan.pptx"))
+    app.wait_for("document.getElementById('oslCount')?.textContent === 'Slides (2)'")
     # A file that is not a presentation is refused with the back end's reason.
     (session.folder / "faux.pptx").write_bytes(b"pas un zip")
     session.answer("open", str(session.folder / "faux.pptx"))
