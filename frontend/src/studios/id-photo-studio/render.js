@@ -89,18 +89,20 @@ function renderSinglePhotoToCanvas(canvas, state, { guides = false } = {}) {
 /**
  * The 10 × 15 cm sheet at s pixels per millimetre: one photo rendered at the cell size and stamped
  * into every cell of the centred grid, each outlined in #94a3b8 when crop marks are asked for.
+ * The live preview hands in its own canvases, so that dragging does not make new ones at every move.
  * @param {Document} doc @param {PhotoState} state @param {number} s @param {boolean} cropMarks
+ * @param {{sheet?: HTMLCanvasElement, photo?: HTMLCanvasElement}} [reuse]
  */
-function buildSheetCanvas(doc, state, s, cropMarks) {
+function buildSheetCanvas(doc, state, s, cropMarks, reuse = {}) {
   const layout = sheetLayout(state.std, s);
-  const sheet = doc.createElement("canvas");
+  const sheet = reuse.sheet ?? doc.createElement("canvas");
   sheet.width = layout.width;
   sheet.height = layout.height;
   const ctx = sheet.getContext("2d");
   if (!ctx) return sheet;
   ctx.fillStyle = "#ffffff";
   ctx.fillRect(0, 0, layout.width, layout.height);
-  const photo = doc.createElement("canvas");
+  const photo = reuse.photo ?? doc.createElement("canvas");
   photo.width = layout.cellW;
   photo.height = layout.cellH;
   renderSinglePhotoToCanvas(photo, state);

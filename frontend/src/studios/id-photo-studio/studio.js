@@ -83,6 +83,9 @@ function createIdPhotoStudio(root, helpers) {
     ui.bgTolRow.hidden = state.bgMode === "none";
   }
 
+  /** The one photo the sheet preview stamps into its cells, drawn again at each change. */
+  const sheetCell = doc.createElement("canvas");
+
   /** Both previews at once, after any change. */
   function redraw() {
     showValues();
@@ -92,10 +95,7 @@ function createIdPhotoStudio(root, helpers) {
     if (ui.preview.width !== size.w) ui.preview.width = size.w;
     if (ui.preview.height !== size.h) ui.preview.height = size.h;
     renderSinglePhotoToCanvas(ui.preview, state, { guides: ui.guides.checked });
-    const sheet = buildSheetCanvas(doc, state, PREVIEW_SHEET_SCALE, ui.cropMarks.checked);
-    ui.sheet.width = sheet.width;
-    ui.sheet.height = sheet.height;
-    ui.sheet.getContext("2d")?.drawImage(sheet, 0, 0);
+    buildSheetCanvas(doc, state, PREVIEW_SHEET_SCALE, ui.cropMarks.checked, { sheet: ui.sheet, photo: sheetCell });
   }
 
   function showWorkspace(visible) {
