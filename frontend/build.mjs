@@ -15,8 +15,12 @@ const modulesDir = join(here, "node_modules");
 const out = process.argv[2];
 // The maker's web site as the build was configured (VONE_MAKER_WEB_HOST); the page names and opens it.
 const makerWebHost = process.argv[3] ?? "www.velmarix.example";
-if (!out || !/^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$/.test(makerWebHost)) {
-  console.error("usage: node build.mjs <output folder> [maker web host]");
+// The companion service's web site and API as configured (VONE_OMBRELIS_SITE_HOST, VONE_OMBRELIS_API_HOST).
+const ombrelisSiteHost = process.argv[4] ?? "www.ombrelis.example";
+const ombrelisApiHost = process.argv[5] ?? "api.ombrelis.example";
+const HOST_SHAPE = /^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$/;
+if (!out || ![makerWebHost, ombrelisSiteHost, ombrelisApiHost].every((host) => HOST_SHAPE.test(host))) {
+  console.error("usage: node build.mjs <output folder> [maker web host] [companion site host] [companion API host]");
   process.exit(2);
 }
 if (!existsSync(join(modulesDir, "esbuild-wasm"))) {
@@ -58,7 +62,11 @@ const common = {
   minifyWhitespace: true,
   minifySyntax: true,
   logLevel: "warning",
-  define: { __VONE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost) },
+  define: {
+    __VONE_MAKER_WEB_HOST__: JSON.stringify(makerWebHost),
+    __VONE_OMBRELIS_SITE_HOST__: JSON.stringify(ombrelisSiteHost),
+    __VONE_OMBRELIS_API_HOST__: JSON.stringify(ombrelisApiHost),
+  },
 };
 
 rmSync(out, { recursive: true, force: true });

@@ -4,6 +4,7 @@ import "./docs.css";
 import { autoInstallFonts, fillFontSelect, helpersFor, sanitizeHtml } from "../../services/index.js";
 import { el } from "../../services/dom.js";
 import { collectBlocks } from "../../studios/office-docs/blocks.js";
+import { openTemplateLibrary, publishTemplatesCore, refreshTemplateCatalogue } from "../templates/index.js";
 import { openedStatus, saveName } from "./docs-logic.js";
 
 const INITIAL_STATUS = "33 polices libres + 220+ modèles CV & Ombrelis";
@@ -37,11 +38,12 @@ function createDocsView() {
       target.dispatchEvent(new Event("input", { bubbles: true }));
     }
 
-    // The template library is its own part of the page; until it exists its entries do nothing.
+    // The template library hands its document to the editor through the same cleaning as a file.
     function openTemplates() {
-      const library = /** @type {any} */ (window).voneTemplateLibrary;
-      if (typeof library?.open === "function") library.open({ showToast: ctx.showToast, onSelect: replaceDocument });
+      openTemplateLibrary({ showToast: ctx.showToast, onSelectTemplate: ({ title, html }) => replaceDocument(title, html) });
     }
+    publishTemplatesCore();
+    refreshTemplateCatalogue();
     /** @type {any} */ (window).voneOpenDocTemplates = openTemplates;
     templatesBtn.addEventListener("click", openTemplates);
 
