@@ -5,6 +5,7 @@
 #include "drop_pin.h"
 #include "drop_state.h"
 #include "drop_texts.h"
+#include "lan_peer_filter.h"
 
 #include "core/http_socket.h"
 #include "core/sys.h"
@@ -96,6 +97,9 @@ void quick_drop_accept_loop(UniqueFd listener, RunningFlag running)
             }
             break;
         }
+        // Phones on the local network only: a sender from the open internet is closed unanswered.
+        if (peer_length > 0 && !is_lan_sender(reinterpret_cast<sockaddr const*>(&peer)))
+            continue;
         auto address = peer_length > 0 ? address_text(peer) : std::string("127.0.0.1");
         auto slot = client_slots().try_acquire(address);
         if (!slot)

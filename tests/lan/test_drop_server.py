@@ -320,9 +320,11 @@ def test_stop_then_the_port_walk(runner, server):
     while not refused and time.monotonic() < deadline:
         try:
             socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            time.sleep(0.02)
         except ConnectionRefusedError:
             refused = True
+        except ConnectionResetError:
+            pass  # accepted by the listener's queue as it was being closed
+        time.sleep(0.02)
     assert refused
 
     base = free_port_base()
