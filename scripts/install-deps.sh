@@ -27,7 +27,7 @@ test_packages=(
   python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang
   libreoffice-writer-nogui
   libreoffice-calc-nogui
-  libreoffice-impress-nogui
+  libreoffice-impress-nogui unzip
   dovecot-imapd
   python3-aiosmtpd
   iproute2 gupnp-tools gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 minidlna
