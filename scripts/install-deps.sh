@@ -14,7 +14,7 @@ build_packages=(
 # audio and video through GStreamer's good and libav plugins.
 runtime_packages=(
   fonts-noto-color-emoji fonts-symbola
-  gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 test_packages=(
   openssl xvfb xauth webkit2gtk-driver

@@ -57,6 +57,7 @@ if (navigator.webdriver) {
     currentApp: () => shell.currentApp,
     builtViews: () => shell.builtViews,
     state: () => JSON.parse(JSON.stringify(shell.state)),
+    handle: (id) => shell.handle(id),
     fonts: Object.freeze({ fillFontSelect, injectFontFaces }),
     helpersFor: (/** @type {HTMLElement} */ element) => helpersFor(element),
   });

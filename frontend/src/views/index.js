@@ -3,6 +3,8 @@ import { createContactsView } from "./contacts/index.js";
 import { createDocsView } from "./docs/index.js";
 import { homeView } from "./home/index.js";
 import { createMailView } from "./mail/index.js";
+import { createMediaView } from "./media/index.js";
+import { createMusicView } from "./music/index.js";
 import { createNotesView } from "./notes/index.js";
 import { createPhotosView } from "./photos/index.js";
 import { createSettingsView } from "./settings/index.js";
@@ -36,6 +38,8 @@ import { slidesView } from "./slides/index.js";
 const VIEWS = {
   home: homeView,
   mail: createMailView(),
+  media: createMediaView(),
+  music: createMusicView(),
   calendar: createCalendarView(),
   contacts: createContactsView(),
   docs: createDocsView(),
