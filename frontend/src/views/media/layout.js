@@ -11,9 +11,9 @@ function slider(id, label, min, max, value) {
 function eqBands() {
   return EQ_BANDS.map((band, i) => `
     <div class="mp-eq-band">
+      <span class="mp-eq-label">${band.label}</span>
       <input type="range" id="eqBand${i}" data-band="${i}" min="-12" max="12" step="1" value="0" aria-label="${band.label}">
       <span class="mp-eq-val" id="eqVal${i}">0 dB</span>
-      <span class="mp-eq-label">${band.label}</span>
     </div>`).join("");
 }
 

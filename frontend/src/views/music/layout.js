@@ -4,9 +4,9 @@ import { MUSIC_BANDS, MUSIC_PRESETS } from "./music-logic.js";
 function eqBands() {
   return MUSIC_BANDS.map((band, i) => `
     <div class="mu-eq-band">
-      <span class="mu-eq-val" id="meqV${i}">0.0 dB</span>
-      <input type="range" id="meqBand${i}" data-meq="${i}" min="-12" max="12" step="0.5" value="0" aria-label="${band.label}">
       <span class="mu-eq-label">${band.label}</span>
+      <input type="range" id="meqBand${i}" data-meq="${i}" min="-12" max="12" step="0.5" value="0" aria-label="${band.label}">
+      <span class="mu-eq-val" id="meqV${i}">0.0 dB</span>
     </div>`).join("");
 }
 
