@@ -142,22 +142,60 @@ def test_cross_origin_video_plays_seeks_and_draws_from_the_file_route(app, clip)
         relay.close()
 
 
-# FIXME: under a full parallel test run the live route's playback sometimes never settles (seen twice in
-# five runs); alone it passes every time. Kept running, and reported, until the stall is understood.
-@pytest.mark.xfail(strict=False, reason="the live route's playback sometimes stalls under parallel load")
-def test_cross_origin_video_plays_from_the_live_route(app, clip):
-    live = app.invoke("media_live_url", {"filePath": str(clip), "startSec": 1, "mode": "audio"})["value"]
-    relay = RecordingRelay(urlsplit(live).port)
+PLAY_AND_DRAW = """
+const url = arguments[0];
+const video = document.createElement('video');
+video.crossOrigin = 'anonymous';
+video.muted = true;
+document.body.appendChild(video);
+const failure = new Promise((ok, fail) => {
+  video.addEventListener('error', () => fail('media error ' + (video.error && video.error.code)), { once: true });
+});
+// Played, not seeked: a body without a length is a live stream to the webview, which ignores seeks
+// within it until the whole body has arrived.
+const advanced = new Promise((ok) => {
+  const check = () => { if (video.currentTime >= 0.5 && video.videoWidth > 0) { video.removeEventListener('timeupdate', check); ok(); } };
+  video.addEventListener('timeupdate', check);
+});
+video.src = url;
+video.play().catch(() => {});
+return Promise.race([advanced, failure])
+  .then(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = video.videoWidth;
+    canvas.height = video.videoHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(video, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let sum = 0;
+    for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+    const result = { width: canvas.width, height: canvas.height, sum, time: video.currentTime,
+                     duration: String(video.duration) };
+    video.remove();
+    return result;
+  })
+  .catch((error) => { video.remove(); throw String(error && error.name ? error.name + ': ' + error.message : error); });
+"""
+
+
+def test_cross_origin_video_plays_from_the_live_route_and_restarts_it_to_seek(app, clip):
+    relay = None
     app.driver.set_script_timeout(90)
     try:
-        before = len(relay.heads)
-        drawn = app.call_bridge(f"(function () {{ {PLAY_SEEK_AND_DRAW} }}).apply(null, arguments)",
-                                through_relay(live, relay), 0.5)
-        assert drawn["ok"], drawn
-        assert drawn["value"]["sum"] > 0
-        live_heads = relay.heads[before:]
-        assert live_heads and all(" /live?" in head.split("\r\n")[0] for head in live_heads)
+        for start in (1, 20):
+            live = app.invoke("media_live_url", {"filePath": str(clip), "startSec": start, "mode": "audio"})["value"]
+            relay = relay or RecordingRelay(urlsplit(live).port)
+            before = len(relay.heads)
+            drawn = app.call_bridge(f"(function () {{ {PLAY_AND_DRAW} }}).apply(null, arguments)",
+                                    through_relay(live, relay))
+            assert drawn["ok"], (start, drawn)
+            assert drawn["value"]["width"] == 160 and drawn["value"]["height"] == 120
+            assert drawn["value"]["sum"] > 0
+            live_heads = relay.heads[before:]
+            assert live_heads and all(" /live?" in head.split("\r\n")[0] for head in live_heads)
+            assert all(f"&t={start}.000&" in head.split("\r\n")[0] for head in live_heads)
         print("Origin sent for /live:", set(relay.header_values("Origin")))
     finally:
         app.driver.set_script_timeout(DEFAULT_TIMEOUT)
-        relay.close()
+        if relay:
+            relay.close()
