@@ -608,10 +608,18 @@ class MediaPlayer {
     }
   }
 
+  // A live stream has no length, and the webview ignores seeks within such a stream while the element
+  // keeps waiting for them to finish (its time stops): in a live mode a step only pauses, and moves
+  // through the keys restart the stream like the other seeks.
   #frameStep() {
     this.#video.pause();
-    this.#video.currentTime += 1 / 30;
+    if (this.#mode === "direct") this.#video.currentTime += 1 / 30;
     this.#setText("mpPlayBtn", "▶ Lire");
+  }
+
+  #nudge(seconds) {
+    if (this.#mode === "direct") this.#video.currentTime = Math.max(0, this.#video.currentTime + seconds);
+    else this.seek(this.#position + seconds);
   }
 
   #pauseAndRelease() {
@@ -644,7 +652,7 @@ class MediaPlayer {
       this.#togglePlay();
     } else if (event.key === "ArrowRight" || event.key === "ArrowLeft") {
       event.preventDefault();
-      this.#video.currentTime = Math.max(0, this.#video.currentTime + (event.key === "ArrowRight" ? 5 : -5));
+      this.#nudge(event.key === "ArrowRight" ? 5 : -5);
     } else if (event.key === "f" || event.key === "F") {
       this.#toggleFullscreen();
     } else if (event.key === "e" || event.key === "E") {
@@ -724,8 +732,10 @@ class MediaPlayer {
       this.#setText("mpLoopBtn", loopLabel(this.#loop));
     });
     const showAB = () => this.#setText("mpABLabel", abLabel(this.#a, this.#b));
-    this.#on("mpSetA", "click", () => { this.#a = video.currentTime; showAB(); });
-    this.#on("mpSetB", "click", () => { this.#b = video.currentTime; showAB(); });
+    // The points are positions in the file, as the loop compares them (a live stream's element time
+    // restarts at 0 at each seek).
+    this.#on("mpSetA", "click", () => { this.#a = this.#position; showAB(); });
+    this.#on("mpSetB", "click", () => { this.#b = this.#position; showAB(); });
     this.#on("mpClrAB", "click", () => { this.#a = null; this.#b = null; showAB(); });
     this.#on("mpPrevBtn", "click", () => this.#step(-1));
     this.#on("mpNextBtn", "click", () => this.#step(1));
