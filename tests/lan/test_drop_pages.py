@@ -136,3 +136,5 @@ def test_the_note_travels_both_ways(browser, runner):
     browser.execute_script("document.activeElement.blur()")
     time.sleep(3)
     assert box.get_attribute("value") == "depuis le PC et plus"
+    browser.execute_script("arguments[0].scrollIntoView()", box)
+    shot(browser, "note")
