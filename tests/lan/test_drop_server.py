@@ -2,13 +2,11 @@
 and raw sockets from several loopback addresses. One server for the whole file, as in the program;
 the tests run in file order, and the one that locks every address comes last."""
 import json
-import os
 import re
 import select
 import socket
 import struct
 import subprocess
-import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -366,3 +364,14 @@ def test_more_than_thirty_wrong_pins_from_all_addresses_lock_everyone(server):
         assert status_code(head) in (403, 429)
     head, body = get(port, f"/?pin={pin}", source="127.0.2.1")
     assert status_code(head) == 429 and body.decode() == LOCKED_TEXT
+
+
+def test_senders_outside_the_local_networks_are_closed_unanswered(tmp_path):
+    if subprocess.run(["unshare", "-n", "true"], capture_output=True, timeout=10).returncode != 0:
+        pytest.skip("network namespaces need root")
+    here = Path(__file__).resolve().parent
+    run = subprocess.run(["unshare", "-n", "/usr/bin/python3", str(here / "drop_outside_sender.py"), str(tmp_path)],
+                         capture_output=True, text=True, timeout=120, cwd=here)
+    assert run.returncode == 0, run.stderr
+    answers = json.loads(run.stdout.strip().splitlines()[-1])
+    assert answers == {"10.9.0.2": "HTTP/1.1 403 Forbidden", "203.0.113.9": ""}
