@@ -304,7 +304,8 @@ def test_open_inbox_creates_the_folder_and_hands_it_to_the_opener(runner):
     assert inbox.is_dir()
     # The opener runs without being waited for: its log line comes when it has run.
     deadline = time.monotonic() + 10
-    while not runner.opener_log.exists() and time.monotonic() < deadline:
+    while time.monotonic() < deadline and not (runner.opener_log.exists()
+                                               and runner.opener_log.read_text().endswith("\n")):
         time.sleep(0.02)
     assert runner.opener_log.read_text().splitlines()[-1] == str(inbox)
 
