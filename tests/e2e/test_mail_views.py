@@ -455,6 +455,82 @@ def test_new_mail_raises_the_toast_and_the_badge(mail, tmp_path):
     assert int(mail.js("return document.getElementById('navMailBadge').textContent")) == badge_before + 1
 
 
+def test_a_reply_opens_the_compose_window_filled_in(mail):
+    open_row(mail, "Réunion de lundi")
+    click(mail, "#view-mail .mail-reply")
+    mail.wait_for("document.querySelector('.mail-compose .mail-c-to')")
+    fields = mail.js("return ['.mail-c-to', '.mail-c-subject', '.mail-c-body']"
+                     ".map((s) => document.querySelector(s).value)")
+    # With an HTML signature the plain one is not typed into the body: it is added when sending.
+    assert fields == ["Paul <paul@example.test>", "Re: Réunion de lundi", "\n\n--- Message précédent ---\nBonjour\n"]
+    click(mail, ".mail-c-x")
+    assert store(mail, "mail_drafts")[0]["subject"] == "Re: Réunion de lundi"
+
+
+def test_archive_moves_to_the_archive_folder(mail):
+    open_row(mail, "Offre de la semaine")
+    click(mail, "#view-mail .mail-archive")
+    wait_toast(mail, "📦 Message archivé !")
+    assert "Offre de la semaine" not in row_subjects(mail)
+    assert subjects_in(mail, BOB, "Archive") == ["Offre de la semaine"]
+
+
+def test_a_folder_created_through_the_prompt_then_a_message_dropped_on_it(mail):
+    click(mail, "#mailNewFolder")
+    mail.wait_until(lambda: _alert(mail), message="the prompt")
+    prompt = mail.driver.switch_to.alert
+    assert prompt.text == "Nom du nouveau dossier (ex. Factures ou Pro/Clients) :"
+    prompt.send_keys("Factures")
+    prompt.accept()
+    wait_toast(mail, "Dossier « Factures » créé !")
+    mail.wait_for("document.querySelector('#mailFolderList .mail-folder[data-path=Factures]')", timeout=20)
+    uid = mail.js("return [...document.querySelectorAll('#view-mail .mail-row')]"
+                  ".find((r) => r.querySelector('.mail-subject').textContent === 'Tout neuf').dataset.uid")
+    mail.js("""const data = new DataTransfer();
+        data.setData('application/x-vone-uid', arguments[0]);
+        data.setData('application/x-vone-acc', '');
+        document.querySelector('#mailFolderList .mail-folder[data-path=Factures]')
+          .dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));""", uid)
+    wait_toast(mail, "Message déplacé vers Factures")
+    assert "Tout neuf" not in row_subjects(mail)
+    assert subjects_in(mail, BOB, "Factures") == ["Tout neuf"]
+
+
+def _alert(mail):
+    try:
+        return mail.driver.switch_to.alert
+    except Exception:  # no prompt yet
+        return None
+
+
+def test_an_eml_file_opens_in_the_reader(mail, tmp_path):
+    path = tmp_path / "ancien.eml"
+    path.write_bytes(bytes(plain_message("Archives <old@example.test>", BOB, "Message d’archive", "Tue, 1 Dec 2026 08:00:00 +0100",
+                                         "Texte ancien")))
+    answer_next(mail, "open", str(path))
+    click(mail, "#mailOpenEml")
+    mail.wait_for("document.querySelector('#view-mail .mail-reader-subject')?.textContent === 'Message d’archive'")
+    assert "Texte ancien" in mail.js("return document.querySelector('#view-mail iframe.mail-frame').srcdoc")
+    opened = [entry for entry in mail.dialog_log() if entry["kind"] == "open"][-1]
+    assert opened["options"]["filters"] == [{"name": "E-mail (.eml)", "extensions": ["eml"]}]
+
+
+def test_browser_sign_in_without_a_client_id_asks_for_it(mail):
+    opened_before = len(mail.opened())
+    click(mail, "#mailEditAccount")
+    mail.wait_for("document.querySelector('.mail-account .mail-a-mode')")
+    assert mail.js("return document.querySelector('.mail-account .vone-card-title').textContent") == "✏️ Modifier ce compte e-mail"
+    # Opening an existing account keeps its servers rather than the preset's.
+    assert mail.js("return document.querySelector('.mail-a-imap-host').value") == "127.0.0.1"
+    set_value(mail, ".mail-a-mode", "oauth2", "change")
+    assert mail.js("return document.querySelector('.mail-a-oauth-box').hidden") is False
+    click(mail, ".mail-a-oauth")
+    assert mail.js("return document.querySelector('.mail-a-status').textContent") == \
+        "Renseignez votre Client ID OAuth ci-dessus (ou cliquez sur « Obtenir un token rapide »)."
+    assert len(mail.opened()) == opened_before
+    mail.js("document.querySelector('.mail-dialog-x').click()")
+
+
 def test_reading_preferences_are_written_and_the_pill_follows(mail):
     assert mail.js("return !!document.querySelector('#view-mail .mail-live')")
     click(mail, "#mailSettings")
@@ -481,7 +557,7 @@ def test_the_unified_view_lists_every_inbox(mail):
     assert mail.js("return document.querySelector('#mailAccountSelect option[value=__ALL__]').textContent") == \
         "Toutes les boîtes (2)"
     set_value(mail, "#mailAccountSelect", "__ALL__", "change")
-    mail.wait_until(lambda: "Pour Carol" in row_subjects(mail) and "Tout neuf" in row_subjects(mail), timeout=30,
+    mail.wait_until(lambda: "Pour Carol" in row_subjects(mail) and "Réunion de lundi" in row_subjects(mail), timeout=30,
                     message="both inboxes")
     tags = mail.js("return [...document.querySelectorAll('#view-mail .mail-account-tag')].map((e) => e.textContent)")
     assert set(tags) == {"bob", "carol"}
