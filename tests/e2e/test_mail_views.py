@@ -447,9 +447,9 @@ def test_new_mail_raises_the_toast_and_the_badge(mail, tmp_path):
     badge_before = int(mail.js("return document.getElementById('navMailBadge').textContent"))
     path = tmp_path / "new.eml"
     path.write_bytes(bytes(plain_message("Léa <lea@example.test>", BOB, "Tout neuf", "Mon, 14 Dec 2026 12:00:00 +0100")))
-    # The first check keeps the folder's signature; a message delivered after it is news.
-    time.sleep(11)
+    mail.js("document.getElementById('voneToast').textContent = ''")
     run_peer(PEERS / "dovecot_bench.py", "save", mail.bench_dir, BOB, "INBOX", path)
+    # The check runs every 10 s: the folder's signature changes, the toast comes and the list is read again.
     wait_toast(mail, "📩 Nouveau message reçu !", timeout=40)
     mail.wait_until(lambda: "Tout neuf" in row_subjects(mail), timeout=20, message="the new row")
     assert int(mail.js("return document.getElementById('navMailBadge').textContent")) == badge_before + 1
@@ -561,6 +561,27 @@ def test_the_unified_view_lists_every_inbox(mail):
                     message="both inboxes")
     tags = mail.js("return [...document.querySelectorAll('#view-mail .mail-account-tag')].map((e) => e.textContent)")
     assert set(tags) == {"bob", "carol"}
+
+
+def test_an_image_signature_imported_in_the_preferences(mail, tmp_path):
+    png = tmp_path / "signature.png"
+    png.write_bytes(bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                                  "1f15c4890000000d49444154789c6360000002000001e221bc330000000049454e44ae426082"))
+    click(mail, "#mailSettings")
+    click(mail, ".mail-prefs-tabbtn[data-tab=sending]")
+    mail.wait_for("document.querySelector('.mail-p-import')")
+    answer_next(mail, "open", str(png))
+    click(mail, ".mail-p-import")
+    wait_toast(mail, "Signature importée et enregistrée !")
+    account = next(a for a in mail.invoke("mail_get_accounts")["value"] if a["email"] == BOB)
+    assert account["signatureHtml"].startswith('<div style="margin-top:10px"><img src="data:image/png;base64,iVBORw0KGgo')
+    assert account["signature"] == "Bob Martin — Atelier"
+    assert mail.js("return !!document.querySelector('.mail-prefs .mail-signature-preview img[alt=Signature]')")
+    check(mail, ".mail-p-confirm", False)
+    click(mail, ".mail-p-save-sending")
+    wait_toast(mail, "Préférences d’envoi enregistrées !")
+    assert store(mail, "mail_prefs")["confirmDelete"] is False
+    mail.js("document.querySelector('.mail-dialog-x').click()")
 
 
 def test_no_security_policy_violation_in_the_page(mail):

@@ -10,7 +10,7 @@ import {
   messageKey,
   messageLimit,
   sameMessage,
-  statusSignature,
+  statusChange,
   unifiedLimit,
   unseenCount,
 } from "./mail-logic.js";
@@ -42,7 +42,8 @@ class MailController {
   allowedImages = new Set();
   /** True while a message body is being fetched for the pane. */
   opening = false;
-  #signature = null;
+  /** The last new-mail check: account, folder, status and its signature. */
+  #lastCheck = null;
   #checking = false;
   #timer = null;
   #draw = () => {};
@@ -217,11 +218,11 @@ class MailController {
     try {
       const folder = s.activeFolder || "INBOX";
       const status = await this.backend.mailCheckStatus(s.activeAccountId, folder);
-      const signature = statusSignature(s.activeAccountId, folder, status);
-      const previous = this.#signature;
-      this.#signature = signature;
-      if (previous !== null && previous !== signature) {
-        this.toast("📩 Nouveau message reçu !");
+      const check = { accountId: s.activeAccountId, folder, status };
+      const { signature, changed, arrived } = statusChange(this.#lastCheck, check);
+      this.#lastCheck = { ...check, signature };
+      if (changed) {
+        if (arrived) this.toast("📩 Nouveau message reçu !");
         this.refresh(false);
       } else {
         this.setBadge(Number(status?.unseen) || 0);

@@ -240,9 +240,23 @@ function unseenCount(messages) {
   return messages.filter((message) => !message.seen).length;
 }
 
-/** "id|folder|messages|uidnext": changes when mail arrives or leaves. */
+/** "id|folder|messages|uidnext": changes when mail arrives or leaves, or another folder is shown. */
 function statusSignature(accountId, folder, status) {
   return [accountId, folder, status?.messages, status?.uidnext].join("|");
+}
+
+/**
+ * What a new-mail check found, from the previous check and this one ({accountId, folder, status}).
+ * Any change of the signature asks for a refresh; only a message that arrived in the same folder
+ * (the next uid moved on) is news: a deletion or a switch to another folder is not.
+ * @returns {{signature: string, changed: boolean, arrived: boolean}}
+ */
+function statusChange(previous, current) {
+  const signature = statusSignature(current.accountId, current.folder, current.status);
+  const changed = previous !== null && previous.signature !== signature;
+  const sameFolder = previous !== null && previous.accountId === current.accountId && previous.folder === current.folder;
+  const arrived = changed && sameFolder && Number(current.status?.uidnext) > Number(previous.status?.uidnext);
+  return { signature, changed, arrived };
 }
 
 /** Two copies of one message: same uid, and same account when both carry one. */
@@ -285,6 +299,7 @@ export {
   sameMessage,
   senderName,
   sortMessages,
+  statusChange,
   statusSignature,
   unifiedLimit,
   unseenCount,

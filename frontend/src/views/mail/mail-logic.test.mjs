@@ -17,6 +17,7 @@ import {
   reorderFolders,
   senderName,
   sortMessages,
+  statusChange,
   unifiedLimit,
 } from "./mail-logic.js";
 import { safetyVerdict } from "./phishing.js";
@@ -196,4 +197,21 @@ test("the pane's replies and the enlarged reader's differ", () => {
   assert.deepEqual(enlargedReply("forward", { ...message, subject: "Tr: Devis" }, ""),
     { to: "", subject: "Tr: Devis", isReply: false, quote: "Texte" });
   assert.equal(enlargedReply("forward", { subject: "Devis" }, "").subject, "Tr: Devis");
+});
+
+test("new-mail checks: a change refreshes, only a message that arrived is news", () => {
+  const check = (folder, messages, uidnext) => ({ accountId: "a", folder, status: { messages, unseen: 0, uidnext } });
+  const first = statusChange(null, check("INBOX", 4, 10));
+  assert.deepEqual(first, { signature: "a|INBOX|4|10", changed: false, arrived: false });
+  const previous = { ...check("INBOX", 4, 10), signature: first.signature };
+  for (const [current, changed, arrived] of [
+    [check("INBOX", 4, 10), false, false],
+    [check("INBOX", 5, 11), true, true],
+    [check("INBOX", 3, 10), true, false],
+    [check("INBOX", 4, 11), true, true],
+    [check("Sent", 9, 40), true, false],
+  ]) {
+    const result = statusChange(previous, current);
+    assert.deepEqual([result.changed, result.arrived], [changed, arrived], JSON.stringify(current));
+  }
 });
