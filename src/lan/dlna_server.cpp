@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -75,9 +76,35 @@ std::string read_body(int socket, std::string already, std::size_t length, Clock
     return already;
 }
 
+// Sends the range with sendfile, in pieces of at most FILE_PIECE bytes, so the bytes go from the page
+// cache to the socket without a copy through this process. Gives false, having sent nothing, when the
+// file cannot be sent that way; any other failure ends the body quietly. Both programs that run the
+// server ignore SIGPIPE, so a client that went away gives an error here, not a signal.
+bool send_file_body_directly(int file, int connection, core::ByteRange const& range)
+{
+    auto offset = static_cast<off_t>(range.first);
+    auto left = range.length;
+    bool first = true;
+    while (left > 0) {
+        auto const wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, FILE_PIECE));
+        auto const sent = ::sendfile(connection, file, &offset, wanted);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && first && (errno == EINVAL || errno == ENOSYS))
+            return false;
+        if (sent <= 0)
+            return true;
+        first = false;
+        left -= static_cast<std::uint64_t>(sent);
+    }
+    return true;
+}
+
 // Sends bytes first to last of the open file; any failure ends the body quietly.
 void send_file_body(int file, int connection, core::ByteRange const& range)
 {
+    if (send_file_body_directly(file, connection, range))
+        return;
     std::vector<char> buffer(FILE_PIECE);
     auto offset = static_cast<off_t>(range.first);
     auto left = range.length;

@@ -66,8 +66,11 @@ bool is_lan_sender(sockaddr const* address)
 {
     if (!address || address->sa_family != AF_INET)
         return false;
-    auto const networks = local_ipv4_networks();
-    return is_lan_sender(ntohl(reinterpret_cast<sockaddr_in const*>(address)->sin_addr.s_addr), networks);
+    auto const ip = ntohl(reinterpret_cast<sockaddr_in const*>(address)->sin_addr.s_addr);
+    // Most senders lie in a private range: the interfaces are listed only for the others.
+    if (is_lan_sender(ip, {}))
+        return true;
+    return is_lan_sender(ip, local_ipv4_networks());
 }
 
 bool is_lan_peer(int socket)

@@ -98,7 +98,8 @@ def runner(rig, tmp_path_factory):
 @pytest.fixture(scope="module")
 def server(runner, media):
     status = runner.value("lan_media_start", {"folders": [str(media)], "port": 0, "name": "Salon"})
-    assert status["localIp"] == SERVER_IP
+    # Port 0 asks for 8096, which is free in a namespace of our own.
+    assert (status["localIp"], status["port"]) == (SERVER_IP, 8096)
     yield status
     runner.value("lan_media_stop")
 
@@ -188,3 +189,18 @@ def test_a_stop_then_an_immediate_start_stays_discoverable(runner, server, media
     while location not in answer and time.monotonic() < deadline:
         answer = search_from(CLIENT_IP, timeout=0.5)
     assert location in answer
+
+
+def test_without_a_route_the_address_is_loopback(tmp_path):
+    bare = f"vlb{TAG}"
+    if ip("netns", "add", bare, check=False).returncode != 0:
+        pytest.skip("network namespaces cannot be made here")
+    try:
+        ip("-n", bare, "link", "set", "lo", "up")
+        env = dict(os.environ, HOME=str(tmp_path), XDG_CONFIG_HOME=str(tmp_path / "config"))
+        run = subprocess.run(["ip", "netns", "exec", bare, INVOKE, "lan_media_status", "{}"], capture_output=True,
+                             text=True, timeout=30, env=env)
+        status = json.loads(run.stdout)["value"]
+        assert (status["localIp"], status["webUrl"]) == ("127.0.0.1", "http://127.0.0.1:8096/"), run.stdout
+    finally:
+        ip("netns", "del", bare, check=False)

@@ -1,9 +1,10 @@
 """A UPnP control point for the tests: finds the media server named on the command line through SSDP
 on one interface, browses its ContentDirectory (whole, by pages, the root's and one item's metadata)
 and parses each DIDL-Lite result with the GUPnP-AV parser. Prints one JSON object; exits 1 when the
-server was not found in time."""
+server was not found in time. Usage: upnp_browse.py INTERFACE FRIENDLY_NAME TIMEOUT_SEC [OBJECT_ID]."""
 import json
 import sys
+import time
 import warnings
 
 import gi
@@ -49,9 +50,21 @@ def browse(service, object_id, flag, start, count):
 
 def main():
     interface, wanted_name, timeout = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", DeprecationWarning)
-        context = GUPnP.Context.new(interface, 0)
+    # With a fourth argument, only that object's children are browsed, whole, and the time it took is
+    # given (the benchmarks use it).
+    timed_object = sys.argv[4] if len(sys.argv) > 4 else None
+    # The context's own HTTP server takes a port the system picked a moment before; when someone else
+    # took it meanwhile, another try gets another one.
+    context = None
+    for attempt in range(5):
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", DeprecationWarning)
+                context = GUPnP.Context.new(interface, 0)
+            break
+        except GLib.Error:
+            if attempt == 4:
+                raise
     control_point = GUPnP.ControlPoint.new(context, MEDIA_SERVER)
     loop = GLib.MainLoop()
     found = {}
@@ -63,6 +76,12 @@ def main():
         found["location"] = proxy.get_location()
         service = proxy.get_service(CONTENT_DIRECTORY)
         try:
+            if timed_object is not None:
+                started = time.monotonic()
+                found["whole"] = browse(service, timed_object, "BrowseDirectChildren", 0, 0)
+                found["seconds"] = time.monotonic() - started
+                loop.quit()
+                return
             found["whole"] = browse(service, "0", "BrowseDirectChildren", 0, 0)
             found["page"] = browse(service, "0", "BrowseDirectChildren", 1, 2)
             found["root"] = browse(service, "0", "BrowseMetadata", 0, 0)
