@@ -87,9 +87,15 @@ function optionsBar() {
     el("span", { id: "pvCropActions", class: "pv-inline", hidden: "" }, button("pvCropApply", "✂️ Valider"), button("pvCropCancel", "Annuler")));
 }
 
+/** The rail shows each tool's icon: the name's first word; two emoji get a smaller face. */
 function toolRail() {
   return el("div", { class: "pv-rail", id: "pvRail", "data-only": "studio" },
-    ...TOOLS.map((t) => el("button", { type: "button", class: "pv-tool", "data-tool": t.id, title: `${t.name}${t.key ? ` (${t.key})` : ""}` }, [...t.name][0] === "𝐓" ? "𝐓" : t.name.split(" ")[0])));
+    ...TOOLS.map((t) => {
+      const icon = t.name.split(" ")[0];
+      const pair = /\p{Extended_Pictographic}.*\p{Extended_Pictographic}/u.test(icon);
+      return el("button", { type: "button", class: `pv-tool${pair ? " is-pair" : ""}`, "data-tool": t.id,
+        title: `${t.name}${t.key ? ` (${t.key})` : ""}` }, icon);
+    }));
 }
 
 function stage() {
