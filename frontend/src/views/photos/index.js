@@ -69,6 +69,8 @@ class PhotoView {
     this.root.dataset.canvasFilters = this.filtersWork ? "on" : "off";
     this.root.dataset.canvasWebp = this.webpWorks ? "on" : "off";
     this.canvas = /** @type {HTMLCanvasElement} */ (this.$("pvCanvas"));
+    /** The composed picture at the document's size, without overlays; the screen shows it scaled. */
+    this.picture = newCanvas(1, 1);
     this.doc.onSnapshot = () => this.#scheduleAutosave();
     this.tools = new StudioTools(this.#toolHost());
     this.live = new LiveAdjuster(this.root, { doc: this.doc, redraw: () => this.redraw(), toast: (t) => this.toast(t) });
@@ -371,14 +373,28 @@ class PhotoView {
     this.$("pvUndo").disabled = this.doc.history.undoStack.length === 0;
     this.$("pvRedo").disabled = this.doc.history.redoStack.length === 0;
     if (!open) return;
-    composeInto(this.doc, this.canvas, { compare: this.compare, filtersWork: this.filtersWork });
+    composeInto(this.doc, this.picture, { compare: this.compare, filtersWork: this.filtersWork });
     const scale = this.#displayScale();
+    // The screen canvas holds no more pixels than it shows: a smaller canvas is much cheaper for
+    // the page to paint than a full photograph scaled down by the style sheet.
+    const shown = Math.min(1, scale);
+    const width = Math.max(1, Math.round(this.doc.width * shown));
+    const height = Math.max(1, Math.round(this.doc.height * shown));
+    if (this.canvas.width !== width) this.canvas.width = width;
+    if (this.canvas.height !== height) this.canvas.height = height;
+    const ctx = context2d(this.canvas);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, width, height);
+    ctx.imageSmoothingQuality = "high";
+    ctx.drawImage(this.picture, 0, 0, width, height);
+    ctx.setTransform(width / this.doc.width, 0, 0, height / this.doc.height, 0, 0);
     this.canvas.style.width = `${Math.round(this.doc.width * scale)}px`;
     this.canvas.style.height = `${Math.round(this.doc.height * scale)}px`;
     this.$("pvZoomLabel").textContent = this.fit ? "Auto" : `${Math.round(this.zoom * 100)}%`;
     this.$("pvNavZoom").value = String(Math.round(scale * 100));
     if (this.mode === "studio") this.#scheduleHistogram();
     this.#drawOverlays(scale);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     this.#drawNavigator();
   }
 
@@ -424,7 +440,7 @@ class PhotoView {
   }
 
   #drawHistogram() {
-    const h = histogram(readPixels(this.composed()));
+    const h = histogram(readPixels(this.picture));
     const canvas = this.$("pvHisto");
     const ctx = context2d(canvas);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
@@ -447,7 +463,7 @@ class PhotoView {
     const s = Math.min(nav.width / this.doc.width, nav.height / this.doc.height);
     const w = this.doc.width * s, h = this.doc.height * s;
     const ox = (nav.width - w) / 2, oy = (nav.height - h) / 2;
-    ctx.drawImage(this.canvas, ox, oy, w, h);
+    ctx.drawImage(this.picture, ox, oy, w, h);
     const stage = this.$("pvStage");
     const cw = this.canvas.offsetWidth || 1, ch = this.canvas.offsetHeight || 1;
     const vx = Math.max(0, stage.scrollLeft - this.canvas.offsetLeft) / cw, vy = Math.max(0, stage.scrollTop - this.canvas.offsetTop) / ch;
@@ -1098,7 +1114,7 @@ class PhotoView {
         visible: l.visible, opacity: l.opacity, blend: l.blend, mask: Boolean(l.mask), editingMask: l.editingMask })),
       adjustments: { ...doc.adjustments }, selection: doc.selection ? maskBounds(doc.selection) : null,
       siblings: this.siblings.files.map((f) => f.name), siblingIndex: this.siblings.index,
-      opened: this.opened, filtersWork: this.filtersWork, webpWorks: this.webpWorks, fit: this.fit, zoom: this.zoom, live: Boolean(this.live.base),
+      opened: this.opened, filtersWork: this.filtersWork, webpWorks: this.webpWorks, fit: this.fit, zoom: this.zoom, live: Boolean(this.live.base), liveMs: this.live.lastApplyMs,
     };
   }
 }

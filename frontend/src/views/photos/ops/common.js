@@ -66,6 +66,7 @@ function maskedBlend(old, result, mask) {
  * @param {boolean} alongRows
  */
 function boxPass(src, dst, width, height, channels, r, alongRows) {
+  if (!alongRows) return boxPassColumns(src, dst, width, height, channels, r);
   const lines = alongRows ? height : width;
   const n = alongRows ? width : height;
   const step = alongRows ? channels : width * channels;
@@ -84,6 +85,31 @@ function boxPass(src, dst, width, height, channels, r, alongRows) {
         const drop = x - r;
         sum += src[o + (add < last ? add : last) * step] - src[o + (drop > 0 ? drop : 0) * step];
       }
+    }
+  }
+}
+
+/**
+ * The column pass with one running sum per column, walking the rows in order: the same sums as a
+ * pass down each column, without its strided memory reads.
+ */
+function boxPassColumns(src, dst, width, height, channels, r) {
+  const stride = width * channels;
+  const window = 2 * r + 1;
+  const last = height - 1;
+  const sums = new Float64Array(stride);
+  for (let k = 0; k < stride; k += 1) sums[k] = (r + 1) * src[k];
+  for (let row = 1; row <= r; row += 1) {
+    const base = (row < last ? row : last) * stride;
+    for (let k = 0; k < stride; k += 1) sums[k] += src[base + k];
+  }
+  for (let y = 0; y < height; y += 1) {
+    const out = y * stride;
+    const add = (y + r + 1 < last ? y + r + 1 : last) * stride;
+    const drop = (y - r > 0 ? y - r : 0) * stride;
+    for (let k = 0; k < stride; k += 1) {
+      dst[out + k] = (sums[k] / window) | 0;
+      sums[k] += src[add + k] - src[drop + k];
     }
   }
 }

@@ -20,8 +20,17 @@ function histogram(buf) {
 /** Applies a 256-entry table to the chosen colour channels ("rgb", "r", "g" or "b"). */
 function applyTable(buf, table, channel, mask) {
   const out = copyOf(buf);
-  const channels = channel === "r" ? [0] : channel === "g" ? [1] : channel === "b" ? [2] : [0, 1, 2];
-  for (let i = 0; i < out.length; i += 4) for (const c of channels) out[i + c] = table[buf[i + c]];
+  const n = out.length;
+  const single = { r: 0, g: 1, b: 2 }[channel];
+  if (single === undefined) {
+    for (let i = 0; i < n; i += 4) {
+      out[i] = table[buf[i]];
+      out[i + 1] = table[buf[i + 1]];
+      out[i + 2] = table[buf[i + 2]];
+    }
+  } else {
+    for (let i = single; i < n; i += 4) out[i] = table[buf[i]];
+  }
   return maskedBlend(buf, out, mask);
 }
 
@@ -176,22 +185,58 @@ function hslToRgb(h, s, l) {
     .map((v) => clamp8(Math.round(v * 255)));
 }
 
-function rangeWeight(hue, range) {
-  if (range === "all" || !(range in RANGE_CENTRES)) return 1;
-  const diff = Math.abs(hue - RANGE_CENTRES[range]) % 360;
-  const d = Math.min(diff, 360 - diff);
-  return Math.max(0, 1 - d / 45);
+/** One channel of HSL → RGB, 0–255, rounded and clamped. */
+function hslChannel(p, q, t) {
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  let v;
+  if (t < 1 / 6) v = p + (q - p) * 6 * t;
+  else if (t < 1 / 2) v = q;
+  else if (t < 2 / 3) v = p + (q - p) * (2 / 3 - t) * 6;
+  else v = p;
+  return clamp8(Math.round(v * 255));
 }
 
+// The per-pixel loop below repeats rgbToHsl and hslToRgb without their arrays: a photograph has
+// millions of pixels and the mixer runs on every frame of a slider.
 function hslAdjust(buf, dHue, dSat, dLight, range = "all", mask = null) {
   const out = copyOf(buf);
+  const everywhere = range === "all" || !(range in RANGE_CENTRES);
+  const centre = RANGE_CENTRES[range] ?? 0;
   for (let i = 0; i < buf.length; i += 4) {
     if (buf[i + 3] === 0) continue;
-    const [h, s, l] = rgbToHsl(buf[i], buf[i + 1], buf[i + 2]);
-    const w = rangeWeight(h, range);
-    if (w <= 0) continue;
-    const rgb = hslToRgb(h + dHue * w, clamp(s * (1 + (dSat / 100) * w), 0, 1), clamp(l + (dLight / 200) * w, 0, 1));
-    out[i] = rgb[0]; out[i + 1] = rgb[1]; out[i + 2] = rgb[2];
+    const R = buf[i] / 255, G = buf[i + 1] / 255, B = buf[i + 2] / 255;
+    const max = R > G ? (R > B ? R : B) : (G > B ? G : B);
+    const min = R < G ? (R < B ? R : B) : (G < B ? G : B);
+    const l = (max + min) / 2;
+    let h = 0, s = 0;
+    if (max !== min) {
+      const d = max - min;
+      s = l > 0.5 ? d / (2 - max - min) : d / (max + min);
+      if (max === R) h = (G - B) / d + (G < B ? 6 : 0);
+      else if (max === G) h = (B - R) / d + 2;
+      else h = (R - G) / d + 4;
+      h *= 60;
+    }
+    let w = 1;
+    if (!everywhere) {
+      const diff = Math.abs(h - centre) % 360;
+      w = 1 - Math.min(diff, 360 - diff) / 45;
+      if (w <= 0) continue;
+    }
+    const ns = clamp(s * (1 + (dSat / 100) * w), 0, 1);
+    const nl = clamp(l + (dLight / 200) * w, 0, 1);
+    if (ns === 0) {
+      const v = clamp8(Math.round(nl * 255));
+      out[i] = out[i + 1] = out[i + 2] = v;
+      continue;
+    }
+    const hue = ((((h + dHue * w) % 360) + 360) % 360) / 360;
+    const q = nl < 0.5 ? nl * (1 + ns) : nl + ns - nl * ns;
+    const p = 2 * nl - q;
+    out[i] = hslChannel(p, q, hue + 1 / 3);
+    out[i + 1] = hslChannel(p, q, hue);
+    out[i + 2] = hslChannel(p, q, hue - 1 / 3);
   }
   return maskedBlend(buf, out, mask);
 }
@@ -200,20 +245,28 @@ function hslAdjust(buf, dHue, dSat, dLight, range = "all", mask = null) {
 function tempVibranceClarity(buf, width, height, temperature, vibrance, clarity, mask = null) {
   const out = copyOf(buf);
   const blurred = clarity !== 0 ? boxBlurRaw(buf, width, height, 4, 3) : null;
-  const v = [0, 0, 0];
+  const va = vibrance / 100;
   for (let i = 0; i < buf.length; i += 4) {
     if (buf[i + 3] === 0) continue;
-    v[0] = buf[i] + 0.9 * temperature;
-    v[1] = buf[i + 1] + 0.12 * temperature;
-    v[2] = buf[i + 2] - 0.9 * temperature;
-    if (blurred) for (let c = 0; c < 3; c += 1) v[c] += ((buf[i + c] - blurred[i + c]) * clarity) / 100;
-    if (vibrance !== 0) {
-      const m = Math.max(v[0], v[1], v[2]);
-      const q = (v[0] + v[1] + v[2]) / 3;
-      const a = (vibrance / 100) * (1 - (2 * Math.abs(m - q)) / 255);
-      for (let c = 0; c < 3; c += 1) v[c] += 0.65 * a * (v[c] - m);
+    let r = buf[i] + 0.9 * temperature;
+    let g = buf[i + 1] + 0.12 * temperature;
+    let b = buf[i + 2] - 0.9 * temperature;
+    if (blurred) {
+      r += ((buf[i] - blurred[i]) * clarity) / 100;
+      g += ((buf[i + 1] - blurred[i + 1]) * clarity) / 100;
+      b += ((buf[i + 2] - blurred[i + 2]) * clarity) / 100;
     }
-    for (let c = 0; c < 3; c += 1) out[i + c] = clamp8(Math.round(v[c]));
+    if (vibrance !== 0) {
+      const m = r > g ? (r > b ? r : b) : (g > b ? g : b);
+      const q = (r + g + b) / 3;
+      const a = va * (1 - (2 * Math.abs(m - q)) / 255);
+      r += 0.65 * a * (r - m);
+      g += 0.65 * a * (g - m);
+      b += 0.65 * a * (b - m);
+    }
+    out[i] = clamp8(Math.round(r));
+    out[i + 1] = clamp8(Math.round(g));
+    out[i + 2] = clamp8(Math.round(b));
   }
   return maskedBlend(buf, out, mask);
 }

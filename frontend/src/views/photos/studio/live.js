@@ -21,6 +21,8 @@ function shownValue(id, value) {
 class LiveAdjuster {
   /** @type {{layerId: string, pixels: Uint8ClampedArray}|null} */
   base = null;
+  /** How long the last recomputation and redraw took, in milliseconds (for the benchmark). */
+  lastApplyMs = 0;
   #frame = 0;
   #root;
   #host;
@@ -80,6 +82,12 @@ class LiveAdjuster {
 
   /** Recomputes the layer from its base with the current controls. */
   apply() {
+    const started = performance.now();
+    this.#apply();
+    this.lastApplyMs = performance.now() - started;
+  }
+
+  #apply() {
     const { doc } = this.#host;
     const layer = this.base && doc.layers.find((l) => l.id === this.base.layerId);
     if (!layer || layer.canvas.width * layer.canvas.height * 4 !== this.base.pixels.length) {

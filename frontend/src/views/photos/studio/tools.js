@@ -529,7 +529,7 @@ class StudioTools {
     }
     const crop = tool === "crop" ? this.cropRect() : null;
     if (crop && crop.w > 0 && crop.h > 0) {
-      const { width, height } = ctx.canvas;
+      const { width, height } = host.doc;
       ctx.fillStyle = "rgba(0,0,0,0.45)";
       ctx.beginPath();
       ctx.rect(0, 0, width, height);
