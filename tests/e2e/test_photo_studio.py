@@ -249,6 +249,63 @@ def test_project_saved_and_reopened(app):
     assert len(ids) == len(set(ids))
 
 
+POINTER = """
+const canvas = document.getElementById('pvCanvas');
+const rect = canvas.getBoundingClientRect();
+const state = window.__PHOTO_VIEW_TEST__.state();
+const at = (p) => ({ clientX: rect.left + (p[0] + 0.5) * rect.width / state.width,
+                     clientY: rect.top + (p[1] + 0.5) * rect.height / state.height, bubbles: true, button: 0,
+                     pointerId: 1, altKey: arguments[1] === true });
+const [first, ...rest] = arguments[0];
+canvas.dispatchEvent(new PointerEvent('pointerdown', at(first)));
+for (const p of rest) window.dispatchEvent(new PointerEvent('pointermove', at(p)));
+window.dispatchEvent(new PointerEvent('pointerup', at(rest.length ? rest[rest.length - 1] : first)));
+"""
+
+
+def drag(app, points, alt=False):
+    app.js(POINTER, points, alt)
+
+
+def test_painting_stays_inside_the_selection_and_the_clone_needs_a_source(app):
+    click(app, "#pvNew")
+    app.js("window.__PHOTO_VIEW_TEST__.chooseTool('selRect')")
+    drag(app, [[100, 100], [300, 300]])
+    assert state(app)["selection"] == {"x": 100, "y": 100, "w": 201, "h": 201}
+    drag(app, [[100, 100], [102, 300]])
+    assert state(app)["selection"] is None, "a drag of 3 px or less clears the selection"
+    drag(app, [[100, 100], [300, 300]])
+    app.js("window.__PHOTO_VIEW_TEST__.chooseTool('brush')")
+    before = state(app)["undo"]
+    drag(app, [[40, 200], [200, 200], [400, 200]])
+    assert state(app)["undo"] == before + 1
+    inside = app.js("return window.__PHOTO_VIEW_TEST__.layerPixel(1, 200, 200)")
+    assert inside[3] > 0 and inside[0] > inside[1]
+    for x, y in ((60, 200), (99, 200), (350, 200), (200, 80)):
+        assert app.js("return window.__PHOTO_VIEW_TEST__.layerPixel(1, arguments[0], arguments[1])", x, y) == [0, 0, 0, 0]
+    app.js("window.__PHOTO_VIEW_TEST__.chooseTool('clone')")
+    toast_after(app, lambda: drag(app, [[500, 500], [520, 500]]), "Alt+Clic d’abord sur la zone source !")
+    assert state(app)["undo"] == before + 1, "nothing painted"
+    toast_after(app, lambda: drag(app, [[600, 600]], alt=True), "Point source défini !")
+
+
+def test_live_adjustment_returned_to_neutral_restores_the_layer(app):
+    pictures = app.test_home.user_dirs["PICTURES"]
+    open_through_shell(app, pictures / "b.png")
+    app.js("document.querySelector('.pv-mode[data-mode=studio]').click()")
+    click(app, ".pv-tab[data-tab=studio]")
+    original = app.js("return window.__PHOTO_VIEW_TEST__.layerPixel(0, 5, 5)")
+    move = "const s = document.getElementById(arguments[0]); s.value = arguments[1]; s.dispatchEvent(new Event('input'))"
+    app.js(move, "pvLBlack", "60")
+    app.wait_until(lambda: app.js("return window.__PHOTO_VIEW_TEST__.layerPixel(0, 5, 5)") != original, message="the live levels")
+    assert state(app)["live"] is True and state(app)["undo"] == 1
+    app.js(move, "pvLTemp", "40")
+    app.js(move, "pvLBlack", "0")
+    app.js(move, "pvLTemp", "0")
+    app.wait_until(lambda: app.js("return window.__PHOTO_VIEW_TEST__.layerPixel(0, 5, 5)") == original, message="the base back")
+    assert state(app)["undo"] == 1, "one snapshot for the whole adjustment"
+
+
 def test_trash_with_cancel_keeps_the_file_and_ok_moves_it_to_the_trash(app):
     pictures = app.test_home.user_dirs["PICTURES"]
     app.js("document.querySelector('.pv-mode[data-mode=viewer]').click()")
@@ -272,8 +329,13 @@ def test_autosave_is_offered_and_restored_after_a_restart(app):
     click(app, ".pv-tab[data-tab=layers]")
     click(app, "#pvLayerAdd")
     names = [l["name"] for l in state(app)["layers"]]
-    app.wait_until(lambda: '"velmarix-img"' in str(app.invoke("store_get", {"key": "autosave_photo_v1", "fallback": ""}).get("value")),
-                   timeout=20, message="the autosave")
+
+    def stored_names():
+        text = app.invoke("store_get", {"key": "autosave_photo_v1", "fallback": ""}).get("value") or ""
+        return [layer["name"] for layer in json.loads(text)["layers"]] if '"velmarix-img"' in text else None
+
+    # Earlier tests left an autosave of their own: wait for the one of this document.
+    app.wait_until(lambda: stored_names() == names, timeout=20, message="the autosave")
     app.restart()
     app.answers = {"open": [], "save": [], "confirm": []}
     start_photos(app)
