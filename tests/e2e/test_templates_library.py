@@ -95,6 +95,12 @@ def open_library(app):
     app.wait_for(f"{MODAL} && !document.querySelector('.vtl-status').textContent.startsWith('Chargement')")
 
 
+def click_later(app, selector):
+    """Clicks after the script has returned: opening a document runs the editor's own handlers, which a
+    busy machine may take longer to finish than a script is given."""
+    app.js("setTimeout(() => document.querySelector(arguments[0]).click(), 0)", selector)
+
+
 def entry_titles(app):
     return app.js("return [...document.querySelectorAll('.vtl-entry strong')].map((e) => e.textContent)")
 
@@ -107,16 +113,17 @@ def click_entry(app, title):
 def test_library_counts_the_classic_templates_and_the_cached_models(app):
     open_library(app)
     assert app.js("return document.querySelector('.vtl-status').textContent") == \
-        "✓ 16 CV & classiques + 0 modèles USA/CA/UK/ES/EU + 3 Ombrelis"
+        "✓ 16 CV & classiques + 77 modèles USA/CA/UK/ES/EU + 3 Ombrelis"
     labels = app.js("return [...document.querySelectorAll('.vtl-scope')].map((b) => b.textContent)")
-    assert labels == ["Tout (19)", "💼 CV & Classiques (16)", "🌍 International (0)", "⚖️ Ombrelis FR (2)", "🍁 Québec (1)"]
+    assert labels == ["Tout (96)", "💼 CV & Classiques (16)", "🌍 International (77)", "⚖️ Ombrelis FR (2)", "🍁 Québec (1)"]
     titles = entry_titles(app)
-    assert len(titles) == 19 and titles[0] == "CV Moderne 2 colonnes — Complet & Professionnel"
+    assert len(titles) == 96 and titles[0] == "CV Moderne 2 colonnes — Complet & Professionnel"
     # A title with markup is shown as text: no element was made from it.
     assert HOSTILE_TITLE in titles
     assert app.js("return document.querySelector('.vtl-list img')") is None
     categories = app.js("return [...document.querySelectorAll('.vtl-category option')].map((o) => o.value)")
-    assert categories == ["all", "cv", "business", "admin", "travail-classic", "logement", "logement-qc"]
+    assert categories == ["all", "cv", "business", "admin", "travail-classic", "legal", "housing", "work", "privacy",
+                          "travel", "logement", "logement-qc"]
 
 
 def test_filters_search_and_country(app):
@@ -124,11 +131,18 @@ def test_filters_search_and_country(app):
     assert entry_titles(app) == ["Avis de non-reconduction du bail"]
     app.js("const s = document.querySelector('.vtl-country'); s.value = 'CA'; s.dispatchEvent(new Event('change'))")
     assert app.js("return document.querySelector('.vtl-scope.vtl-active').dataset.scope") == "intl"
+    # Only Canada's international documents: no classic template and no letter model.
+    canadian = entry_titles(app)
+    assert len(canadian) == 6 and "Flight Delay Compensation Claim (APPR)" in canadian
+    app.js("const s = document.querySelector('.vtl-search'); s.value = 'zzzz'; s.dispatchEvent(new Event('input'))")
     assert app.js("return document.querySelector('.vtl-empty').textContent") == "Aucun modèle ne correspond à votre recherche."
     app.js("document.querySelector('.vtl-scope[data-scope=all]').click()")
     assert app.js("return document.querySelector('.vtl-country').value") == "all"
     app.js("const s = document.querySelector('.vtl-search'); s.value = '  DEPOT de GARANTIE '; s.dispatchEvent(new Event('input'))")
     assert entry_titles(app) == ["Restitution du dépôt de garantie"]
+    # The search reaches the international documents too.
+    app.js("const s = document.querySelector('.vtl-search'); s.value = 'fianza'; s.dispatchEvent(new Event('input'))")
+    assert entry_titles(app) == ["Reclamación de la Fianza del Alquiler"]
     app.js("const s = document.querySelector('.vtl-search'); s.value = ''; s.dispatchEvent(new Event('input'))")
 
 
@@ -138,7 +152,7 @@ def test_a_classic_template_opens_in_the_editor_with_typed_values_escaped(app):
     assert fields == ["senderName", "senderContact", "companyName", "jobTitle"]
     app.js("const i = document.querySelector('.vtl-prefill input[data-field=senderName]'); i.value = '  Zoé <b>Roy</b> ';"
            "i.dispatchEvent(new Event('input'))")
-    app.js("document.querySelector('.vtl-open').click()")
+    click_later(app, ".vtl-open")
     app.wait_for(f"!{MODAL}")
     assert app.js("return document.getElementById('odDocTitle').value") == "lettre-de-motivation-classique-convaincante"
     text = app.js("return document.getElementById('odEditor').textContent")
@@ -161,7 +175,7 @@ def test_a_letter_model_opens_as_a_letter_and_only_https_pages_are_offered(app):
     assert app.opened()[-1] == ["https://www.ombrelis.example/modeles/caution-non-rendue"]
     app.js("const i = document.querySelector('.vtl-prefill input[data-field=tenantName]'); i.value = 'Paul Henry';"
            "i.dispatchEvent(new Event('input'))")
-    app.js("document.querySelector('.vtl-open').click()")
+    click_later(app, ".vtl-open")
     app.wait_for(f"!{MODAL}")
     paragraphs = app.js("return [...document.querySelectorAll('#odEditor p, #odEditor h2')].map((p) => p.textContent)")
     # A model's unfilled placeholder shows its default, else its own key.

@@ -1,4 +1,8 @@
 // The international documents of the library and the countries of its filter.
+import { EUROPE_WEST } from "./intl/europe-west.js";
+import { EUROPE_WORLD } from "./intl/europe-world.js";
+import { NORTH_AMERICA } from "./intl/north-america.js";
+import { WORLD } from "./intl/world.js";
 
 /** The country filter, in its order. */
 const TEMPLATE_COUNTRIES = Object.freeze([
@@ -38,6 +42,6 @@ const TEMPLATE_COUNTRIES = Object.freeze([
 ]);
 
 /** The international documents, in list order. */
-const INTL_TEMPLATES = [];
+const INTL_TEMPLATES = [...NORTH_AMERICA, ...EUROPE_WEST, ...EUROPE_WORLD, ...WORLD];
 
 export { INTL_TEMPLATES, TEMPLATE_COUNTRIES };
