@@ -10,6 +10,7 @@ import { createPhotosView } from "./photos/index.js";
 import { createSettingsView } from "./settings/index.js";
 import { sheetsView } from "./sheets/index.js";
 import { slidesView } from "./slides/index.js";
+import { videoEditorView } from "./videoeditor/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
 // (`build`, which may return a handle of entry points) and redraws the views that have `render`
@@ -48,6 +49,7 @@ const VIEWS = {
   settings: createSettingsView(),
   sheets: sheetsView,
   slides: slidesView,
+  videoeditor: videoEditorView,
 };
 
 export { VIEWS };
