@@ -10,11 +10,12 @@ build_packages=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev
 )
 # What the running program needs beyond its libraries: the views' texts carry emoji (in colour,
-# and the few symbols the colour font lacks, such as the new-window sign), and the players decode
-# audio and video through GStreamer's good and libav plugins.
+# and the few symbols the colour font lacks, such as the new-window sign), the players decode
+# audio and video through GStreamer's good and libav plugins, and the video editor's recorder
+# encodes through the bad and ugly ones.
 runtime_packages=(
   fonts-noto-color-emoji fonts-symbola
-  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
 )
 test_packages=(
   openssl xvfb xauth webkit2gtk-driver
@@ -31,6 +32,7 @@ test_packages=(
   dovecot-imapd
   python3-aiosmtpd
   iproute2 gupnp-tools gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 minidlna
+  espeak-ng sox
 )
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")
