@@ -257,12 +257,6 @@ def test_exports_carry_picture_and_sound(session):
     assert export_to(app, mp3) == f"Export réussi : {mp3}"
     assert [s["codec_name"] for s in probe(mp3)["streams"]] == ["mp3"]
     assert mean_volume(mp3) > -45
-
-    for name, codec in (("export.webm", "vp9"), ("export.gif", "gif")):
-        target = session.files / name
-        toast = export_to(app, target)
-        assert toast in (f"Export réussi : {target}", "Export WebM terminé !"), toast
-        assert probe(target)["streams"][0]["codec_name"] in (codec, "vp8"), name
     assert not list((session.home.config / "Velmarix Suite" / "media-cache" / "tmp").glob("render_*"))
 
 
@@ -272,21 +266,47 @@ def test_cancel_during_encoding_leaves_no_file(session):
     app.js("document.getElementById('voneToast').textContent = ''")
     answer_next(app, "save", str(target))
     click(app, "export")
-    app.wait_until(lambda: (app.js(f"return document.querySelector('{VIEW} .ve-banner-text').textContent") or "")
-                   .startswith("⚙️"), timeout=60, message="the encoding step")
+    # The encoder's own progress shows once ffmpeg runs (VP9 at 1280 × 720 takes a while).
+    app.wait_until(lambda: re.match(r"⚙️ Encodage (FFmpeg démarré|\d+ %)",
+                                    app.js(f"return document.querySelector('{VIEW} .ve-banner-text').textContent") or ""),
+                   timeout=60, message="the encoder's progress")
     click(app, "cancelExport")
     wait_toast(app, "Exportation annulée.", timeout=60)
     assert not target.exists()
     assert app.js(f"return document.querySelector('{VIEW} .ve-banner').hidden")
 
 
+def test_webm_and_gif_exports(session):
+    app = session.app
+    project = session.files / "petit.velmarix-vid"
+    write_project(project, [{"id": "vc_1", "track": "video1", "name": "mire", "mediaType": "video",
+                             "sourcePath": str(session.fixtures["clip"]), "startSec": 0, "durationSec": 2}], name="Petit")
+    data = json.loads(project.read_text())
+    data.update(width=320, height=240)
+    project.write_text(json.dumps(data))
+    open_project(app, project)
+    wait_toast(app, "Projet « Petit » chargé !")
+    for name, codecs in (("export.webm", {"vp9", "vp8"}), ("export.gif", {"gif"})):
+        target = session.files / name
+        toast = export_to(app, target)
+        assert toast in (f"Export réussi : {target}", "Export WebM terminé !"), toast
+        streams = probe(target)["streams"]
+        assert streams[0]["codec_name"] in codecs and (streams[0]["width"], streams[0]["height"]) == (320, 240), name
+
+
 def test_autosave_is_offered_after_a_restart_and_without_ffmpeg_the_recording_is_saved(session):
     app = session.app
     document = session.home.config / "Velmarix Suite" / "autosave_video_v1.json"
-    app.wait_until(lambda: document.exists(), timeout=20, message="the autosave")
-    stored = json.loads(document.read_text(encoding="utf-8"))
-    assert json.loads(stored)["format"] == "velmarix-vid"
     names = blocks(app)
+    select_block(app, names[0])  # pressing a clip takes a snapshot, which starts the autosave's timer
+
+    def autosaved_names():
+        if not document.exists():
+            return None
+        stored = json.loads(json.loads(document.read_text(encoding="utf-8")))
+        return stored["format"] == "velmarix-vid" and [c["name"] for c in stored["clips"]] == names
+
+    app.wait_until(autosaved_names, timeout=20, message="the autosave of the current clips")
     app.close()
     # The second start finds no ffmpeg: the search path holds only the harness's own tools.
     plain = session.home.environment

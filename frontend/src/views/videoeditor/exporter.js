@@ -79,6 +79,11 @@ async function encode({ state, backend, banner, showToast, path, format, bytes, 
   }
   banner.show("⚙️ Encodage MP4 H.264 / FFmpeg…");
   const inputPath = await backend.videoSaveTempBlob(bytes, ext);
+  // A cancel pressed before the encoder started ends the export here.
+  if (state.cancelRequested) {
+    showToast("Exportation annulée.");
+    return;
+  }
   let polling = true;
   const poll = (async () => {
     while (polling) {
