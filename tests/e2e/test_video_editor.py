@@ -250,7 +250,7 @@ def test_exports_carry_picture_and_sound(session):
     audio = [s for s in info["streams"] if s["codec_type"] == "audio"]
     assert video and video[0]["codec_name"] == "h264" and (video[0]["width"], video[0]["height"]) == (1280, 720)
     assert audio, info
-    assert float(info["format"]["duration"]) == pytest.approx(4, abs=1.0)  # the timeline lasts at least 4 s
+    assert float(info["format"]["duration"]) == pytest.approx(4, abs=0.5)  # the timeline lasts at least 4 s
     assert mean_volume(mp4) > -45
 
     mp3 = session.files / "export.mp3"

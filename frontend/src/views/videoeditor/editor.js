@@ -22,6 +22,7 @@ import { createTimelineView } from "./timeline-view.js";
 const AUTOSAVE_KEY = "autosave_video_v1";
 const AUTOSAVE_MS = 3000;
 const UNDO_LIMIT = 30;
+const PREROLL_MS = 8000;
 const VIDEO_FILTER = [{ name: "Vidéos & Images", extensions: ["mp4", "webm", "mov", "mkv", "avi", "png", "jpg", "jpeg", "webp"] }];
 const AUDIO_FILTER = [{ name: "Audio", extensions: ["mp3", "wav", "ogg", "m4a", "flac"] }];
 const SUBTITLE_FILTER = [{ name: "Sous-titres", extensions: ["srt", "vtt"] }];
@@ -182,6 +183,26 @@ function mountVideoEditor(root, { backend, showToast, downloadBlob, isActive }) 
     stop() {
       this.pause();
       seek(0);
+    },
+    /**
+     * Puts every element at the point its clip will play first and waits (bounded) until each can
+     * play, so that a recording does not start on media still buffering.
+     */
+    async preroll(timeoutMs = PREROLL_MS) {
+      const waits = [];
+      for (const clip of state.clips) {
+        const element = media.get(clip.id)?.element;
+        if (!element) continue;
+        const target = (clip.inOffsetSec ?? 0) + Math.max(0, state.playhead - clip.startSec) * (clip.speed ?? 1);
+        if (Math.abs(element.currentTime - target) > 0.08) element.currentTime = target;
+        if (element.readyState < 3) {
+          waits.push(new Promise((resolve) => {
+            element.addEventListener("canplay", resolve, { once: true });
+            element.addEventListener("error", resolve, { once: true });
+          }));
+        }
+      }
+      await Promise.race([Promise.all(waits), new Promise((resolve) => setTimeout(resolve, timeoutMs))]);
     },
     tick(now) {
       if (!state.playing) return;

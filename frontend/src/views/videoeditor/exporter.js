@@ -37,6 +37,7 @@ async function runExport({ state, backend, mix, canvas, banner, playback, downlo
     playback.stop();
     banner.show("⏳ Exportation…");
     const total = timelineLength(state.clips);
+    await playback.preroll();
     const recording = await startRecording(canvas, state.fps, mix);
     playback.onFrame = (t) => recording.capture(t);
     playback.play();

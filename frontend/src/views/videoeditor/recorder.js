@@ -101,6 +101,7 @@ class FrameRecording {
   #silence = null;
   #sampleRate = 48000;
   #lastTime = 0;
+  #hearing = false;
 
   constructor(canvas, fps, mix) {
     this.#canvas = canvas;
@@ -108,10 +109,12 @@ class FrameRecording {
     const context = mix.context;
     if (context && mix.bus) {
       this.#sampleRate = context.sampleRate;
-      this.#tap = context.createScriptProcessor(4096, 2, 2);
+      this.#tap = context.createScriptProcessor(2048, 2, 2);
       this.#silence = context.createGain();
       this.#silence.gain.value = 0;
+      // Sound is kept from the first drawn frame on, so that it starts with the picture.
       this.#tap.addEventListener("audioprocess", (event) => {
+        if (!this.#hearing) return;
         const input = event.inputBuffer;
         this.#left.push(new Float32Array(input.getChannelData(0)));
         this.#right.push(new Float32Array(input.numberOfChannels > 1 ? input.getChannelData(1) : input.getChannelData(0)));
@@ -125,6 +128,7 @@ class FrameRecording {
 
   /** Grabs the canvas as it shows montage time t, unless the previous grab is still encoding. */
   capture(t) {
+    this.#hearing = true;
     this.#lastTime = Math.max(this.#lastTime, t);
     if (this.#pending) return;
     this.#pending = new Promise((resolve) => {
@@ -146,17 +150,20 @@ class FrameRecording {
       this.#tap.disconnect();
       this.#silence.disconnect();
     }
+    const captures = this.#captures.sort((a, b) => a.t - b.t);
+    const duration = Math.max(1 / this.#fps, this.#lastTime);
+    // The sound heard after the last frame (while the export noticed the end) is left out.
+    const samples = Math.round(duration * this.#sampleRate);
     const joined = (parts) => {
-      const out = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
+      const out = new Float32Array(Math.min(samples, parts.reduce((sum, part) => sum + part.length, 0)));
       let at = 0;
       for (const part of parts) {
-        out.set(part, at);
+        if (at >= out.length) break;
+        out.set(part.subarray(0, out.length - at), at);
         at += part.length;
       }
       return out;
     };
-    const captures = this.#captures.sort((a, b) => a.t - b.t);
-    const duration = Math.max(1 / this.#fps, this.#lastTime);
     const bytes = writeAvi({
       width: this.#canvas.width, height: this.#canvas.height, fps: this.#fps, frames: framesAtRate(captures, duration, this.#fps),
       audio: this.#left.length ? { sampleRate: this.#sampleRate, channels: [joined(this.#left), joined(this.#right)] } : null,
