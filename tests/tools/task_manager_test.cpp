@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -232,11 +233,19 @@ TEST(TaskManager, LiveSnapshotOfThisMachine)
 TEST(TaskManager, LiveLoadOfThisProcess)
 {
     ProcReader const reader;
+    auto const cpu_seconds = [] {
+        timespec now {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
     auto const before = reader.processes();
+    auto const cpu_before = cpu_seconds();
     auto const started = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(300)) { }
+    // Spins until this process has had 300 ms of processor time (at most 10 s on a crowded machine).
+    while (cpu_seconds() - cpu_before < 0.3 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) { }
     auto const after = reader.processes();
     std::chrono::duration<double> const elapsed = std::chrono::steady_clock::now() - started;
+    double const spent = cpu_seconds() - cpu_before;
 
     auto const loads = process_loads(before, after, elapsed.count(), static_cast<double>(::sysconf(_SC_CLK_TCK)));
     auto const self = std::find_if(loads.begin(), loads.end(),
@@ -244,9 +253,11 @@ TEST(TaskManager, LiveLoadOfThisProcess)
     ASSERT_NE(self, loads.end());
     EXPECT_EQ(self->sample.name, "tools_tests");
     EXPECT_GT(self->sample.resident_bytes, 0u);
-    // The thread spun the whole time; scheduling on a loaded machine may take some of it away.
-    EXPECT_GT(self->load, 5.0);
-    EXPECT_LT(self->load, 150.0);
+    // The load is this process's processor time over the wall time, within the clock ticks the
+    // system counts in (two ticks of rounding, the reading of /proc itself included).
+    double const expected = 100.0 * spent / elapsed.count();
+    double const tick = 100.0 / static_cast<double>(::sysconf(_SC_CLK_TCK)) / elapsed.count();
+    EXPECT_NEAR(self->load, expected, 3 * tick + 1.0) << "spent " << spent << " s in " << elapsed.count() << " s";
 }
 
 } // namespace
