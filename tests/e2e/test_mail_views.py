@@ -24,7 +24,7 @@ PEERS = conftest.REPO / "tests" / "peers"
 READY = "document.documentElement.dataset.voneReady === 'true'"
 BOB = "bob@example.test"
 CAROL = "carol@example.test"
-REMOTE_IMAGE = "https://127.0.0.1:9/pixel.png"
+REMOTE_IMAGE = "https://127.0.0.1:47999/pixel.png"
 WEB_LINK = "https://www.velmarix.example/offre"
 
 
