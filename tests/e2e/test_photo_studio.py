@@ -322,6 +322,14 @@ def test_trash_with_cancel_keeps_the_file_and_ok_moves_it_to_the_trash(app):
     assert (app.test_home.data / "Trash" / "files" / "a.png").exists()
     app.wait_until(lambda: state(app)["name"] == "b.png", message="the next sibling")
     assert state(app)["siblings"] == [ODD_NAME, "b.png"]
+    # The last of the folder: the one before takes its place; with none left the view is empty.
+    answer_next(app, "confirm", True)
+    toast_after(app, lambda: click(app, "#pvTrash"), "Photo envoyée à la corbeille.")
+    app.wait_until(lambda: state(app)["name"] == ODD_NAME, message="the remaining sibling")
+    answer_next(app, "confirm", True)
+    toast_after(app, lambda: click(app, "#pvTrash"), "Photo envoyée à la corbeille.")
+    app.wait_for("!document.getElementById('pvEmpty').hidden")
+    assert state(app)["width"] == 0 and state(app)["layers"] == []
 
 
 def test_autosave_is_offered_and_restored_after_a_restart(app):

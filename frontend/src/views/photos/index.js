@@ -306,9 +306,8 @@ class PhotoView {
     this.siblings = { ...this.siblings, files, index: Math.min(position, files.length - 1) };
     if (files.length === 0) {
       this.live.end();
-      this.doc = Object.assign(new PhotoDocument(), { onSnapshot: () => this.#scheduleAutosave() });
-      this.live = new LiveAdjuster(this.root, { doc: this.doc, redraw: () => this.redraw(), toast: (t) => this.toast(t) });
-      this.tools = new StudioTools(this.#toolHost());
+      this.tools.reset();
+      this.doc.close();
       this.#renderFilmstrip();
       this.$("pvMeta").replaceChildren();
       this.$("pvDocTitle").textContent = "";

@@ -97,6 +97,21 @@ class PhotoDocument {
     this.history.clear();
   }
 
+  /** Back to the empty state: no document. */
+  close() {
+    this.version += 1;
+    this.width = 0;
+    this.height = 0;
+    this.name = "montage.png";
+    this.sourcePath = null;
+    this.layers = [];
+    this.activeId = "";
+    this.reference = null;
+    this.selection = null;
+    this.resetAdjustments();
+    this.history.clear();
+  }
+
   /** A developed picture handed over by the library: one layer "Développement Photo". */
   openDeveloped(canvas, name, path) {
     this.openImage(canvas, canvas.width, canvas.height, name, path);
