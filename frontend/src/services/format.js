@@ -10,16 +10,20 @@ function escapeHtml(value) {
 
 const SIZE_UNITS = ["o", "Ko", "Mo", "Go"];
 
-/** "0 o", "512 o", "1.5 Ko", "3.0 Mo" … */
-function sizeLabel(bytes) {
+/**
+ * "0 o", "512 o", "1.5 Ko", "3.0 Mo" …: one decimal except for bytes, a space, the unit.
+ * @param {unknown} bytes
+ * @param {readonly string[]} [units] the largest unit is the last one
+ */
+function sizeLabel(bytes, units = SIZE_UNITS) {
   let value = Number(bytes);
   if (!value) return "0 o";
   let unit = 0;
-  while (value >= 1024 && unit < SIZE_UNITS.length - 1) {
+  while (value >= 1024 && unit < units.length - 1) {
     value /= 1024;
     unit += 1;
   }
-  return unit === 0 ? `${value.toFixed(0)} o` : `${value.toFixed(1)} ${SIZE_UNITS[unit]}`;
+  return unit === 0 ? `${value.toFixed(0)} o` : `${value.toFixed(1)} ${units[unit]}`;
 }
 
 /** @param {string} base64 @returns {Uint8Array} */

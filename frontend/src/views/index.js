@@ -10,6 +10,7 @@ import { createPhotosView } from "./photos/index.js";
 import { createSettingsView } from "./settings/index.js";
 import { sheetsView } from "./sheets/index.js";
 import { slidesView } from "./slides/index.js";
+import { createToolboxView } from "./toolbox/index.js";
 import { videoEditorView } from "./videoeditor/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
@@ -49,6 +50,7 @@ const VIEWS = {
   settings: createSettingsView(),
   sheets: sheetsView,
   slides: slidesView,
+  toolbox: createToolboxView(),
   videoeditor: videoEditorView,
 };
 

@@ -1,0 +1,103 @@
+// The toolbox: twelve PC tools behind a row of tabs. Each tool is drawn the first time its tab is
+// chosen and again at every later choice; the photo-metadata and ID-photo modules are mounted
+// once, when their globals exist. Building the toolbox starts the clipboard watcher.
+import "./toolbox.css";
+import { el } from "../../services/dom.js";
+import { ClipboardTool } from "./clipboard.js";
+import { HashTool, ProtectTool, ShredTool } from "./file-tools.js";
+import { MonitorTool } from "./monitor.js";
+import { FIRST_TAB, TABS, isTabId } from "./toolbox-logic.js";
+import { VaultTool } from "./vault.js";
+
+/** The editor modules the frame mounts, by tab id, and the global each one defines. */
+const MODULES = Object.freeze({ exif: "renderExifStudio", idphoto: "renderIdPhotoStudio" });
+
+class Toolbox {
+  #ctx;
+  #current = "";
+  /** @type {Map<string, HTMLElement>} */
+  #panes = new Map();
+  /** @type {Map<string, HTMLButtonElement>} */
+  #buttons = new Map();
+  /** @type {Set<string>} */
+  #mounted = new Set();
+  /** @type {Record<string, {draw: (pane: HTMLElement) => unknown}>} */
+  #tools;
+  #protect;
+
+  /** @param {HTMLElement} section @param {import("../../shell/shell.js").ViewContext} ctx */
+  constructor(section, ctx) {
+    this.#ctx = ctx;
+    const isShown = (id) => () => this.#current === id && ctx.currentApp() === "toolbox";
+    const clipboard = new ClipboardTool(ctx, isShown("clip"));
+    this.#protect = new ProtectTool(ctx);
+    this.#tools = {
+      sysmon: new MonitorTool(ctx, isShown("sysmon")),
+      vault: new VaultTool(ctx, isShown("vault"), clipboard),
+      crypto: this.#protect,
+      shred: new ShredTool(ctx),
+      hash: new HashTool(ctx),
+      clip: clipboard,
+    };
+    const tabs = el("div", { class: "tb-tabs", role: "tablist", id: "tbTabs" });
+    const panes = el("div", { class: "tb-panes" });
+    for (const { id, label } of TABS) {
+      const tab = /** @type {HTMLButtonElement} */ (el("button", { type: "button", class: "tb-tab", role: "tab", "data-tab": id }, label));
+      tab.addEventListener("click", () => this.openTab(id));
+      const pane = el("div", { class: "tb-pane", id: `tbPane-${id}`, role: "tabpanel", hidden: "" });
+      this.#buttons.set(id, tab);
+      this.#panes.set(id, pane);
+      tabs.append(tab);
+      panes.append(pane);
+    }
+    section.replaceChildren(el("div", { class: "tb-toolbox" }, tabs, panes));
+    clipboard.start();
+    this.openTab(FIRST_TAB);
+  }
+
+  /**
+   * Shows a tab and draws its tool; for "crypto" a path becomes the protected-file tool's file.
+   * @param {string} id
+   * @param {string} [path]
+   */
+  openTab(id, path = undefined) {
+    if (!isTabId(id)) return;
+    if (id === "crypto" && typeof path === "string" && path) this.#protect.path = path;
+    this.#current = id;
+    for (const [tabId, tab] of this.#buttons) {
+      const active = tabId === id;
+      tab.classList.toggle("active", active);
+      tab.setAttribute("aria-selected", String(active));
+      this.#panes.get(tabId).hidden = !active;
+    }
+    const pane = this.#panes.get(id);
+    if (id in MODULES) this.#mount(id, pane);
+    else this.#tools[id]?.draw(pane);
+  }
+
+  /** The modules are mounted once, with the toolbox section's helpers. */
+  #mount(id, pane) {
+    if (this.#mounted.has(id)) return;
+    const render = window[MODULES[id]];
+    if (typeof render !== "function") return;
+    this.#mounted.add(id);
+    try {
+      render(pane, this.#ctx.helpers);
+    } catch (error) {
+      console.error(`${MODULES[id]}:`, error);
+    }
+  }
+}
+
+/** The toolbox view, for the shell's view table. */
+function createToolboxView() {
+  return {
+    /** @param {HTMLElement} section @param {import("../../shell/shell.js").ViewContext} ctx */
+    build(section, ctx) {
+      const toolbox = new Toolbox(section, ctx);
+      return { openTab: (id, path) => toolbox.openTab(id, path) };
+    },
+  };
+}
+
+export { createToolboxView };
