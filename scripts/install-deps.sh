@@ -31,6 +31,7 @@ test_packages=(
   libreoffice-impress-nogui unzip
   dovecot-imapd
   python3-aiosmtpd
+  xclip zbar-tools librsvg2-bin
   iproute2 gupnp-tools gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 minidlna
   espeak-ng sox
 )

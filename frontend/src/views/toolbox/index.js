@@ -4,8 +4,11 @@
 import "./toolbox.css";
 import { el } from "../../services/dom.js";
 import { ClipboardTool } from "./clipboard.js";
+import { DiskTool } from "./disk.js";
+import { DuplicatesTool } from "./duplicates.js";
 import { HashTool, ProtectTool, ShredTool } from "./file-tools.js";
 import { MonitorTool } from "./monitor.js";
+import { RenameTool } from "./rename.js";
 import { FIRST_TAB, TABS, isTabId } from "./toolbox-logic.js";
 import { VaultTool } from "./vault.js";
 
@@ -35,7 +38,10 @@ class Toolbox {
       sysmon: new MonitorTool(ctx, isShown("sysmon")),
       vault: new VaultTool(ctx, isShown("vault"), clipboard),
       crypto: this.#protect,
+      dups: new DuplicatesTool(ctx),
+      disk: new DiskTool(ctx, isShown("disk")),
       shred: new ShredTool(ctx),
+      rename: new RenameTool(ctx, isShown("rename")),
       hash: new HashTool(ctx),
       clip: clipboard,
     };

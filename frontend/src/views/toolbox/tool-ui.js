@@ -30,7 +30,7 @@ async function whileBusy(node, work) {
 function toolCard(title, lead, ...children) {
   return el("section", { class: "vone-card tb-card" },
     el("h3", { class: "vone-card-title tb-title" }, title),
-    typeof lead === "string" ? el("p", { class: "tb-lead" }, lead) : lead,
+    typeof lead !== "string" ? lead : lead ? el("p", { class: "tb-lead" }, lead) : null,
     ...children);
 }
 

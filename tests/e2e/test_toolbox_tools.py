@@ -1,0 +1,259 @@
+"""The toolbox's utilities in the real program, started once for the file: the PC monitor ending a
+process started here, the disk radar on a fixture tree, the duplicate finder and its trash, bulk
+rename in a scratch folder and the clipboard history fed by xclip."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+import conftest
+
+READY = "document.documentElement.dataset.voneReady === 'true'"
+
+
+class Session:
+    def __init__(self, app, home, display):
+        self.app = app
+        self.home = home
+        self.display = display
+        self.answers = {"open": [], "confirm": []}
+
+    def answer(self, kind, value):
+        self.answers[kind].append(value)
+        self.app.set_dialog_answers(self.answers)
+
+    def confirms(self):
+        return [d["text"] for d in self.app.dialog_log() if d["kind"] == "confirm"]
+
+    def click(self, selector):
+        self.app.js("document.querySelector(arguments[0]).click()", selector)
+
+    def text(self, selector):
+        return self.app.js("return document.querySelector(arguments[0])?.textContent ?? null", selector)
+
+    def type(self, selector, value):
+        self.app.js("""const input = document.querySelector(arguments[0]);
+            input.value = arguments[1];
+            input.dispatchEvent(new Event('input', { bubbles: true }));""", selector, value)
+
+    def tab(self, tab_id):
+        self.click(f".tb-tab[data-tab='{tab_id}']")
+        self.app.wait_for(f"!document.getElementById('tbPane-{tab_id}').hidden")
+
+    def toast(self, text):
+        try:
+            self.app.wait_for(f"document.getElementById('voneToast').textContent === {json.dumps(text)}")
+        except AssertionError:
+            raise AssertionError(f"the toast says {self.text('#voneToast')!r}, not {text!r}") from None
+        self.app.js("document.getElementById('voneToast').textContent = ''")
+
+    def trashed(self):
+        files = self.home.data / "Trash" / "files"
+        return sorted(p.name for p in files.iterdir()) if files.exists() else []
+
+
+@pytest.fixture(scope="module")
+def session(display):
+    root = Path(tempfile.mkdtemp(prefix="vone-e2e-tools-"))
+    home = conftest.TestHome(root)
+    home.write_document("settings", {"langChosen": True})
+    app = conftest.App(home, display)
+    try:
+        app.driver.set_window_size(1440, 900)
+        app.wait_for(READY)
+        app.js("document.querySelector(\".vone-nav-btn[data-app='toolbox']\").click()")
+        app.wait_for("document.getElementById('tbMonTable') !== null", 30)
+        yield Session(app, home, display)
+    finally:
+        app.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+SLEEPER = """
+import time
+with open("/proc/self/comm", "w") as comm:
+    comm.write("vone-dormeur")
+held = bytearray(64 * 1024 * 1024)
+for i in range(0, len(held), 4096):
+    held[i] = 1
+time.sleep(300)
+"""
+
+
+def test_the_monitor_ends_a_process_only_after_the_confirmation(session):
+    app = session.app
+    # The monitor lists the 120 processes that use the most memory: the sleeper holds 64 MiB to be
+    # among them, and names itself so that its row is plain to see.
+    sleeper = subprocess.Popen(["/usr/bin/python3", "-c", SLEEPER])
+    try:
+        assert session.text("#tbMonTitle").startswith("📊 Moniteur PC & Gestionnaire des tâches (")
+        session.tab("sysmon")
+        app.js("document.getElementById('tbMonSearch').focus()")
+        session.type("#tbMonSearch", str(sleeper.pid))
+        app.wait_for(f"document.querySelector('#tbMonTable tr[data-pid=\"{sleeper.pid}\"]') !== null", 20)
+        assert app.js("return document.activeElement.id") == "tbMonSearch"
+        row = f"#tbMonTable tr[data-pid='{sleeper.pid}']"
+        assert app.js(f"return document.querySelector(\"{row} td\").textContent") == "vone-dormeur"
+        session.answer("confirm", False)
+        session.click(f"{row} .tb-mon-kill")
+        app.wait_until(lambda: len(session.confirms()) == 1, 10, "the confirmation")
+        assert session.confirms()[0] == (f"Voulez-vous vraiment arrêter « vone-dormeur » (PID {sleeper.pid}) ?\n"
+                                         "Tout travail non enregistré dans ce programme sera perdu.")
+        assert sleeper.poll() is None
+        session.answer("confirm", True)
+        session.click(f"{row} .tb-mon-kill")
+        session.toast("Programme « vone-dormeur » arrêté.")
+        app.wait_until(lambda: sleeper.poll() is not None, 10, "the process to end")
+    finally:
+        if sleeper.poll() is None:
+            sleeper.kill()
+        sleeper.wait(10)
+    session.type("#tbMonSearch", "")
+
+
+def test_the_disk_radar_drills_down_and_trashes_a_large_file(session):
+    app = session.app
+    radar = session.home.home / "Radar"
+    (radar / "Vidéos").mkdir(parents=True)
+    (radar / "Papiers").mkdir()
+    (radar / "Vidéos" / "film.mp4").write_bytes(b"\0" * 3_000_000)
+    (radar / "Vidéos" / "bande annonce.mkv").write_bytes(b"\0" * 1_000_000)
+    (radar / "Papiers" / "facture.pdf").write_bytes(b"%PDF" * 1000)
+    session.tab("disk")
+    assert "Analyser un dossier" in session.text("#tbPane-disk")
+    session.answer("open", str(radar))
+    session.click("#tbDiskPick")
+    app.wait_for("document.getElementById('tbDiskPath')?.textContent === " + json.dumps(f"📁 {radar}"), 20)
+    assert session.text("#tbDiskTotal") == "3.8 Mo"
+    assert app.js("return document.querySelector('#tbDiskBody .tb-muted').textContent").startswith("3 fichiers • 2 dossiers • ")
+    files = app.js("return [...document.querySelectorAll('#tbDiskFiles strong')].map((s) => s.textContent)")
+    assert files[0] == "film.mp4" and set(files) == {"film.mp4", "bande annonce.mkv", "facture.pdf"}
+    folders = app.js("return [...document.querySelectorAll('#tbDiskFolders button')].map((b) => b.textContent)")
+    assert folders[0].startswith("📂 Vidéos — 3.8 Mo (")
+    # The heaviest subfolder is explored, then its largest file goes to the trash.
+    session.click("#tbDiskFolders button")
+    app.wait_for("document.getElementById('tbDiskPath')?.textContent === " + json.dumps(f"📁 {radar / 'Vidéos'}"), 20)
+    session.answer("confirm", True)
+    session.click("#tbDiskFiles .tb-disk-trash")
+    session.toast("Fichier envoyé dans la Corbeille.")
+    assert session.confirms()[-1] == f"Envoyer ce fichier dans la Corbeille Windows ?\n{radar / 'Vidéos' / 'film.mp4'}"
+    app.wait_for("document.getElementById('tbDiskTotal')?.textContent === '976.6 Ko'", 20)
+    assert "film.mp4" in session.trashed() and not (radar / "Vidéos" / "film.mp4").exists()
+    session.click("#tbDiskFiles .tb-disk-show")
+    app.wait_until(lambda: app.opened(), 10, "the file manager")
+
+
+def test_duplicates_are_grouped_and_a_double_goes_to_the_trash(session):
+    app = session.app
+    folder = session.home.home / "Doublons"
+    (folder / "sous-dossier").mkdir(parents=True)
+    for name in ("a.jpg", "b.jpg", "sous-dossier/c.jpg"):
+        (folder / name).write_bytes(b"meme photo" * 5000)
+    (folder / "unique.jpg").write_bytes(b"autre photo" * 10)
+    session.tab("dups")
+    assert session.text("#tbDupsBody") == "Choisissez par exemple votre dossier Téléchargements ou Images."
+    session.answer("open", str(folder))
+    session.click("#tbDupsPick")
+    app.wait_for("document.getElementById('tbDupsSummary') !== null", 20)
+    assert session.text("#tbDupsSummary") == "1 groupe(s) de doublons sur 4 fichiers — Espace récupérable : 97.7 Ko"
+    rows = app.js("return [...document.querySelectorAll('.tb-dups-path')].map((r) => r.textContent)")
+    assert rows[0].startswith("🟢 [Original] ") and all(r.startswith("🟠 [Double] ") for r in rows[1:]) and len(rows) == 3
+    double = rows[2].removeprefix("🟠 [Double] ")
+    session.answer("confirm", True)
+    app.js("document.querySelectorAll('.tb-dups-trash')[2].click()")
+    session.toast("Fichier envoyé dans la Corbeille.")
+    assert app.js("return document.querySelectorAll('.tb-dups-path').length") == 2
+    assert not Path(double).exists()
+    info = session.home.data / "Trash" / "info" / f"{Path(double).name}.trashinfo"
+    assert info.exists() and "Path=" in info.read_text()
+    # Without the subfolders, the copies left are found again without the one in the subfolder.
+    session.click("#tbDupsRecursive")
+    session.answer("open", str(folder))
+    session.click("#tbDupsPick")
+    app.wait_for("document.getElementById('tbDupsBody').textContent.includes('fichiers')", 20)
+
+
+def test_bulk_rename_renames_only_the_changed_names(session):
+    app = session.app
+    folder = session.home.home / "Renommer"
+    folder.mkdir()
+    for name in ("photo.JPG", ".cache", "été à la plage.png"):
+        (folder / name).write_text(name)
+    session.tab("rename")
+    assert session.text("#tbRenPreview") == "Choisissez un dossier pour voir l’aperçu avant renommage."
+    session.answer("open", str(folder))
+    session.click("#tbRenPick")
+    app.wait_for("document.getElementById('tbRenFolder').textContent === " + json.dumps(f"Dossier choisi : {folder}"))
+    app.wait_for("document.querySelectorAll('#tbRenPreview tbody tr').length === 3")
+    session.type("#tbRenFind", "à la")
+    session.type("#tbRenReplace", "au bord de la")
+    preview = app.js("return [...document.querySelectorAll('#tbRenPreview tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))")
+    assert ["été à la plage.png", "été au bord de la plage.png"] in preview and [".cache", ".cache"] in preview
+    session.click("#tbRenNumber")
+    session.type("#tbRenPrefix", "A_")
+    preview = app.js("return [...document.querySelectorAll('#tbRenPreview tbody tr')].map((r) => [...r.cells].map((c) => c.textContent))")
+    expected = {old: new for old, new in preview}
+    order = [old for old, _ in preview]
+    assert expected["photo.JPG"] == f"A_{order.index('photo.JPG') + 1:03d}_photo.JPG"
+    session.answer("confirm", True)
+    session.click("#tbRenApply")
+    session.toast("3 fichier(s) renommé(s) !")
+    assert session.confirms()[-1] == "Renommer 3 fichier(s) ?"
+    assert sorted(p.name for p in folder.iterdir()) == sorted(expected.values())
+    app.wait_for("document.getElementById('tbRenPrefix').value === '' && document.querySelectorAll('#tbRenPreview tbody tr').length === 3")
+
+
+def xclip(session, text):
+    """Puts a text in the clipboard and keeps serving it until stopped."""
+    env = {**os.environ, "DISPLAY": session.display}
+    process = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    process.stdin.write(text.encode())
+    process.stdin.close()
+    return process
+
+
+def test_the_clipboard_history_records_pins_and_cuts(session):
+    app = session.app
+    session.tab("clip")
+    stored = lambda: json.loads((session.home.config / "Velmarix Suite" / "clipboard.json").read_text() or "[]")
+    servers = []
+    try:
+        # A blank text is never recorded: the list below holds only the three others.
+        for text in ("12 rue des Lilas", "   ", "x" * 20000, "Bien cordialement,\nJeanne"):
+            servers.append(xclip(session, text))
+            if text.strip():
+                app.wait_until(lambda: (session.home.config / "Velmarix Suite" / "clipboard.json").exists()
+                               and stored() and stored()[0]["text"] == text[:12000], 15, f"{text[:20]!r} to be recorded")
+            servers[-1].terminate()
+        texts = [e["text"] for e in stored()]
+        assert texts == ["Bien cordialement,\nJeanne", "x" * 12000, "12 rue des Lilas"]
+        app.wait_for("document.querySelectorAll('.tb-clip-item').length === 3")
+        assert app.js("return document.querySelector('#tbPane-clip .vone-card-title').textContent") == "📋 Historique des textes copiés (3)"
+        # Pin the address, then copy it again: it stays pinned and first.
+        app.js("document.querySelector('.tb-clip-item:nth-child(3) .tb-clip-pin').click()")
+        app.wait_for("document.querySelector('.tb-clip-item.pinned .tb-clip-text')?.textContent === '12 rue des Lilas'")
+        servers.append(xclip(session, "un autre texte"))
+        app.wait_until(lambda: stored()[1]["text"] == "un autre texte", 15, "the new text")
+        servers[-1].terminate()
+        assert stored()[0] == {**stored()[0], "text": "12 rue des Lilas", "pinned": True}
+        # "Recopier" puts the text back without recording it again.
+        app.js("document.querySelector('.tb-clip-item.pinned .tb-clip-copy').click()")
+        session.toast("Texte recopié !")
+        assert app.invoke("sys_read_clipboard") == {"ok": True, "value": "12 rue des Lilas"}
+        before = stored()
+        servers.append(xclip(session, "dernier"))
+        app.wait_until(lambda: stored()[1]["text"] == "dernier", 15, "the last text")
+        servers[-1].terminate()
+        assert len(stored()) == len(before) + 1
+        session.click("#tbClipClean")
+        app.wait_for("document.querySelectorAll('.tb-clip-item').length === 1")
+        assert [e["text"] for e in stored()] == ["12 rue des Lilas"]
+    finally:
+        for server in servers:
+            server.kill()
+            server.wait(10)
