@@ -111,11 +111,14 @@ def test_the_vault_pin_entries_audit_and_deletes(session):
     assert session.text("#tbVaultRows") == "Aucun mot de passe enregistré pour l’instant."
 
     def add(title, password, user=""):
+        count = app.js("return document.querySelectorAll('.tb-vault-row').length")
         session.type("#tbVaultTitle", title)
         session.type("#tbVaultUser", user)
         session.type("#tbVaultPassword", password)
         session.click("#tbVaultSave")
         session.toast("Mot de passe enregistré en sécurité !")
+        # The vault is drawn again from the stored list: the next entry goes into the new form.
+        app.wait_for(f"document.getElementById('tbVaultCount').textContent === 'Mes codes enregistrés ({count + 1})'")
 
     session.click("#tbVaultSave")
     session.toast("Indiquez un nom et un mot de passe.")
@@ -127,7 +130,6 @@ def test_the_vault_pin_entries_audit_and_deletes(session):
     # A generated password may, rarely, miss a class: the audit is checked on a chosen one.
     strong = "Maison-Wifi-2026"
     add("Wi-Fi maison", strong)
-    app.wait_for("document.getElementById('tbVaultCount').textContent === 'Mes codes enregistrés (3)'")
     # Two shared passwords of 11 lower-case letters: weak and reused; score 100 − (36 + 30) ÷ 1.5 = 56.
     assert session.text("#tbVaultHealth") == "🛡️ Santé : 56 % • 1/3 forts • ⚠️ 2 réutilisé(s)"
     assert app.js("return getComputedStyle(document.getElementById('tbVaultHealth')).backgroundColor") == "rgb(217, 119, 6)"

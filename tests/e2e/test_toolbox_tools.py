@@ -75,11 +75,11 @@ def session(display):
 
 SLEEPER = """
 import time
-with open("/proc/self/comm", "w") as comm:
-    comm.write("vone-dormeur")
 held = bytearray(64 * 1024 * 1024)
 for i in range(0, len(held), 4096):
     held[i] = 1
+with open("/proc/self/comm", "w") as comm:
+    comm.write("vone-dormeur")
 time.sleep(300)
 """
 
@@ -92,12 +92,15 @@ def test_the_monitor_ends_a_process_only_after_the_confirmation(session):
     try:
         assert session.text("#tbMonTitle").startswith("📊 Moniteur PC & Gestionnaire des tâches (")
         session.tab("sysmon")
+        # The name is set once the memory is held: from then on the monitor lists it under that name.
+        comm = Path(f"/proc/{sleeper.pid}/comm")
+        app.wait_until(lambda: comm.exists() and comm.read_text().strip() == "vone-dormeur", 15, "the sleeper to be ready")
         app.js("document.getElementById('tbMonSearch').focus()")
         session.type("#tbMonSearch", str(sleeper.pid))
-        app.wait_for(f"document.querySelector('#tbMonTable tr[data-pid=\"{sleeper.pid}\"]') !== null", 20)
-        assert app.js("return document.activeElement.id") == "tbMonSearch"
         row = f"#tbMonTable tr[data-pid='{sleeper.pid}']"
-        assert app.js(f"return document.querySelector(\"{row} td\").textContent") == "vone-dormeur"
+        # An earlier refresh may have listed it under its first name: wait for the one it took.
+        app.wait_for(f"document.querySelector(\"{row} td\")?.textContent === 'vone-dormeur'", 20)
+        assert app.js("return document.activeElement.id") == "tbMonSearch"
         session.answer("confirm", False)
         session.click(f"{row} .tb-mon-kill")
         app.wait_until(lambda: len(session.confirms()) == 1, 10, "the confirmation")
