@@ -20,7 +20,7 @@ class Session:
         self.app = app
         self.home = home
         self.display = display
-        self.answers = {"open": [], "confirm": []}
+        self.answers = {"open": [], "confirm": [], "save": []}
 
     def answer(self, kind, value):
         self.answers[kind].append(value)
@@ -260,3 +260,52 @@ def test_the_clipboard_history_records_pins_and_cuts(session):
         for server in servers:
             server.kill()
             server.wait(10)
+
+
+def zbar(path):
+    """The bytes of the code as UTF-8: zbar left to itself may take short texts for Shift JIS."""
+    out = subprocess.run(["zbarimg", "-q", "--raw", "-Sbinary", str(path)], capture_output=True, timeout=30)
+    assert out.returncode == 0, out.stderr
+    return out.stdout.decode("utf-8").rstrip("\n")
+
+
+def test_qr_codes_exported_as_png_and_svg_decode_to_their_contents(session):
+    app = session.app
+    folder = session.home.home / "Pictures"
+    session.tab("qrcode")
+    assert app.js("return document.getElementById('tbQrText').value") == "https://www.velmarix.example/"
+    assert app.js("return document.getElementById('tbQrSize').value") == "512"
+    accented = "Café « crème » à 3 € — ça marche ✓"
+    session.type("#tbQrText", accented)
+    assert session.text("#tbQrNote") == accented
+    session.answer("save", str(folder / "texte.png"))
+    session.click("#tbQrPng")
+    png = folder / "texte.png"
+    app.wait_until(lambda: png.exists() and png.stat().st_size > 0, 20, "the PNG")
+    assert [d for d in app.dialog_log() if d["kind"] == "save"][-1]["options"]["defaultPath"].endswith("qrcode-velmarix-512px.png")
+    assert subprocess.run(["identify", "-format", "%w %h", str(png)], capture_output=True, text=True, check=True,
+                          timeout=30).stdout == "512 512"
+    assert zbar(png) == accented
+
+    app.js("document.querySelector(\".tb-qr-mode[data-mode='wifi']\").click()")
+    session.type("#tbQrSsid", 'Box;Invités "salon"')
+    session.type("#tbQrWifiPassword", "mot:de,passe")
+    expected = 'WIFI:T:WPA;S:Box\\;Invités \\"salon\\";P:mot\\:de\\,passe;;'
+    assert session.text("#tbQrNote") == expected
+    app.js("const s = document.getElementById('tbQrSize'); s.value = '256'; s.dispatchEvent(new Event('change'))")
+    session.answer("save", str(folder / "wifi.svg"))
+    session.click("#tbQrSvg")
+    svg = folder / "wifi.svg"
+    app.wait_until(lambda: svg.exists() and svg.stat().st_size > 0, 20, "the SVG")
+    text = svg.read_text()
+    assert text.startswith('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 ')
+    rendered = folder / "wifi-rendered.png"
+    subprocess.run(["rsvg-convert", "-w", "400", "-h", "400", "-o", str(rendered), str(svg)], check=True, timeout=30)
+    assert zbar(rendered) == expected
+
+    app.js("document.querySelector(\".tb-qr-mode[data-mode='vcard']\").click()")
+    session.type("#tbQrName", " Jeanne Dupont ")
+    session.type("#tbQrPhone", "06 12 34 56 78")
+    session.click("#tbQrCopy")
+    session.toast("Contenu du QR code copié !")
+    assert app.invoke("sys_read_clipboard")["value"] == "BEGIN:VCARD\nVERSION:3.0\nFN:Jeanne Dupont\nTEL:06 12 34 56 78\nEMAIL:\nEND:VCARD"

@@ -8,6 +8,7 @@ import { DiskTool } from "./disk.js";
 import { DuplicatesTool } from "./duplicates.js";
 import { HashTool, ProtectTool, ShredTool } from "./file-tools.js";
 import { MonitorTool } from "./monitor.js";
+import { QrTool } from "./qrcode.js";
 import { RenameTool } from "./rename.js";
 import { FIRST_TAB, TABS, isTabId } from "./toolbox-logic.js";
 import { VaultTool } from "./vault.js";
@@ -44,6 +45,7 @@ class Toolbox {
       rename: new RenameTool(ctx, isShown("rename")),
       hash: new HashTool(ctx),
       clip: clipboard,
+      qrcode: new QrTool(ctx),
     };
     const tabs = el("div", { class: "tb-tabs", role: "tablist", id: "tbTabs" });
     const panes = el("div", { class: "tb-panes" });
