@@ -41,6 +41,13 @@ def start_photos(program):
     program.wait_for(READY)
     program.js("document.querySelector('.vone-nav-btn[data-app=photos]').click()")
     program.wait_for("window.__PHOTO_VIEW_TEST__ && document.getElementById('pvRoot')")
+    # A library showing no photo hands none to the viewer, which then starts empty.
+    program.wait_for("document.getElementById('lrRoot').dataset.ready === 'true'")
+    program.js("""const host = window.__PHOTO_LIBRARY_TEST__;
+        host.focused = ''; host.selected.clear();
+        const search = document.getElementById('lrSearch');
+        search.value = 'aucune photo ne porte ce nom'; search.dispatchEvent(new Event('input'));
+        document.querySelector('.pv-mode[data-mode=viewer]').click();""")
 
 
 @pytest.fixture(scope="module")
@@ -91,11 +98,10 @@ def open_through_shell(app, path, wait=True):
         assert state(app)["name"] == path.name
 
 
-def test_start_without_a_library_host_and_the_canvas_filter_self_test(app):
+def test_start_beside_the_library_host_and_the_canvas_filter_self_test(app):
     assert app.js("return Object.isFrozen(window.__PHOTO_OPS__) && Object.isFrozen(window.__PHOTO_DOC__)") is True
     assert state(app)["mode"] == "viewer"
-    assert app.js("return [...document.querySelectorAll('.pv-mode:disabled')].map((b) => b.dataset.mode)") == [
-        "library", "develop", "batch"]
+    assert app.js("return [...document.querySelectorAll('.pv-mode:disabled')].map((b) => b.dataset.mode)") == []
     # The view's start-up result matches what the canvas does with the same red pixel.
     measured = app.js("""
         const s = document.createElement('canvas'); s.width = s.height = 1;

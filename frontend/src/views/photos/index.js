@@ -16,6 +16,7 @@ import { composeInto } from "./compose.js";
 import { encodeCanvas, scaledCanvas, writePicture } from "./export.js";
 import { buildLayout } from "./layout.js";
 import { libraryHostFactory } from "./library-host.js";
+import "./library/index.js";
 import { PHOTO_OPS } from "./ops/index.js";
 import { growMask, featherMask, invertMask, maskBounds, rectMask } from "./ops/masks.js";
 import { histogram } from "./ops/tone.js";
@@ -114,6 +115,8 @@ class PhotoView {
       onSendToViewer: (path, name, dataUrl) => this.receiveForViewer(path, name, dataUrl),
       onTitleChange: (text) => { this.$("pvStatus").textContent = String(text ?? ""); },
       showToast: (text) => this.toast(text),
+      downloadBlob: (blob, name) => this.#ctx.downloadBlob(blob, name),
+      setMode: (mode) => this.setMode(mode),
       backend: this.backend,
       openInToolbox: (tab) => this.#ctx.openInToolbox(tab),
     });
