@@ -5,7 +5,8 @@
 //   modules/<name>.js       each editor module (src/studios/<name>/index.js) as a classic script
 //   modules/styles.css      the modules' style sheet
 //   vendor/                 the pinned libraries, byte for byte, and the offline OCR files
-//   data/, icon.png         copied as they are
+//   data/, icon.png         copied as they are; data/ombrelis-models.json is written from the
+//                           letter models in src/views/templates/letter-models
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -114,3 +115,8 @@ for (const [from, to] of VENDOR_FILES) {
 }
 cpSync(join(here, "icon.png"), join(out, "icon.png"));
 if (existsSync(join(here, "data"))) cpSync(join(here, "data"), join(out, "data"), { recursive: true });
+// The embedded copy of the letter-model catalogue, its pages on the companion site as configured.
+const { embeddedCatalogue } = await import("./src/views/templates/letter-models/index.js");
+mkdirSync(join(out, "data"), { recursive: true });
+writeFileSync(join(out, "data", "ombrelis-models.json"),
+  JSON.stringify(embeddedCatalogue({ name: "Ombrelis", siteUrl: `https://${ombrelisSiteHost}` })));

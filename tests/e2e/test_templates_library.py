@@ -193,3 +193,15 @@ def test_sync_offline_keeps_the_catalogue(app):
     assert app.js("return document.querySelector('.vtl-sync').textContent") == "🔄 Récupérer depuis Ombrelis"
     app.js("document.querySelector('.vtl-close').click()")
     app.wait_for(f"!{MODAL}")
+
+
+def test_the_embedded_catalogue_is_served_with_its_models(app):
+    # The back end's cache holds a newer catalogue here, so the embedded copy is read directly.
+    served = app.call_bridge("fetch('./data/ombrelis-models.json').then((answer) => answer.json())"
+                             ".then((c) => [c.total, c.models.length, c.categories.length,"
+                             " c.models.filter((m) => m.jurisdiction === 'QC').length, c.models[0].previewUrl,"
+                             " window.__TEMPLATES_CORE__.normalizeModelCatalogue(c, {name: 'Ombrelis', siteUrl: c.sourceUrl}).total])")
+    assert served["ok"], served
+    total, count, categories, quebec, preview, normalized = served["value"]
+    assert (total, count, categories, quebec, normalized) == (207, 207, 19, 15, 207)
+    assert preview.startswith("https://www.ombrelis.example/modeles/")
