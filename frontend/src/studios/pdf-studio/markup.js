@@ -1,7 +1,10 @@
 // The studio's fixed markup. It holds only the product's own texts; everything that comes from
 // files is set later as text.
 
-import { FONTS } from "./core.js";
+import { COLOR_SWATCHES, FONTS, HIGHLIGHT_COLORS, MEASURE_SCALES, STAMPS } from "./core.js";
+import { SIG_DRAWER_HTML } from "./editors.js";
+import { EXPORT_FORMATS } from "./exports.js";
+import { toolsBarHtml } from "./tools.js";
 
 const MENUS = [
   ["Fichier", [["new-blank", "Nouveau document vierge"], ["open-new", "Ouvrir…"], ["insert-files", "Insérer des fichiers…"], ["paste-page", "Coller comme page"], ["print", "Imprimer"], ["export-pdf", "Exporter en PDF"], ["export-docx", "Exporter en Word (.docx)"], ["export-xlsx", "Exporter en Excel (.xlsx)"], ["export-pptx", "Exporter en PowerPoint (.pptx)"], ["export-zip", "Exporter en images (ZIP)"]]],
@@ -17,6 +20,60 @@ const menuHtml = MENUS.map(([title, entries]) => `<div class="ps-menu"><button t
   entries.map(([act, label]) => `<button type="button" data-menu-act="${act}">${label}</button>`).join("")}</div></div>`).join("");
 
 const fontOptions = FONTS.map((font) => `<option value="${font.value}">${font.barLabel}</option>`).join("");
+const options = (list) => list.map(([value, label]) => `<option value="${value}">${label}</option>`).join("");
+const PAGE_FORMATS = [["orig", "Format d’origine"], ["a4", "A4 Portrait"], ["a4-land", "A4 Paysage"], ["letter", "US Letter"], ["a3", "A3 Portrait"], ["a5", "A5 Portrait"]];
+
+const STYLE_PANEL = `
+  <div id="psColorSwatches" class="ps-swatches">${COLOR_SWATCHES.map((s) => `<button type="button" data-color="${s.color}" title="${s.name}" style="background:${s.color}"></button>`).join("")}<input type="color" id="psCustomColor" value="#111827" title="Couleur libre"></div>
+  <label>Police <select id="psFontFamily" class="ps-select">${FONTS.map((f) => `<option value="${f.value}">${f.label}</option>`).join("")}</select></label>
+  <div class="ps-row"><button type="button" id="psBoldBtn"><b>G</b></button><button type="button" id="psItalicBtn"><i>I</i></button><button type="button" id="psUnderlineBtn"><u>S</u></button><button type="button" id="psTextBgBtn" title="Fond blanc">▭</button>
+    <button type="button" data-align="left">⯇</button><button type="button" data-align="center">≡</button><button type="button" data-align="right">⯈</button></div>
+  <label>Taille / Épaisseur <span class="ps-row"><input type="range" id="psSize" min="8" max="64" value="18"><span id="psSizeVal">18</span></span></label>
+  <label>Opacité <span class="ps-row"><input type="range" id="psOpacity" min="15" max="100" value="100"><span id="psOpacityVal">100%</span></span></label>
+  <label>Rotation élément <span class="ps-row"><input type="range" id="psItemRot" min="-180" max="180" value="0"><span id="psItemRotVal">0°</span></span></label>
+  <label>Échelle de mesure <select id="psMeasureScale" class="ps-select">${MEASURE_SCALES.map((m) => `<option value="${m.value}">${m.label}</option>`).join("")}</select></label>
+  <div id="psShapeOpts" hidden><label>Forme <select id="psShapeKind" class="ps-select"><option value="rect">Rectangle</option><option value="ellipse">Cercle / Ellipse</option><option value="arrow">Flèche</option><option value="line">Ligne droite</option></select></label>
+    <label class="ps-check"><input type="checkbox" id="psShapeFill"> Remplir la forme</label></div>
+  <div id="psHighlightOpts" class="ps-swatches" hidden>${HIGHLIGHT_COLORS.map((c, i) => `<button type="button" data-hl="${i}" title="${c.name}" style="background:${c.swatch}"></button>`).join("")}</div>
+  <div id="psStampOpts" hidden><input id="psStampAuthor" class="ps-input" placeholder="Nom sur tampon (optionnel)">
+    <div id="psStampGrid" class="ps-stamp-grid">${STAMPS.map((s, i) => `<button type="button" data-stamp="${i}" style="color:${s.color}">${s.label}</button>`).join("")}</div></div>
+  <div id="psSelectedActions" class="ps-actions" hidden><button type="button" id="psBringFrontBtn">⬆ Devant</button><button type="button" id="psSendBackBtn">⬇ Derrière</button><button type="button" id="psCenterHBtn">⇔ Centrer H</button><button type="button" id="psCenterVBtn">⇕ Centrer V</button><button type="button" id="psDupItemBtn">⧉ Dupliquer</button><button type="button" id="psDelItemBtn">🗑 Supprimer</button>
+    <button type="button" id="psEditTableBtn" hidden>▦ Éditer les cellules du tableau</button></div>
+  <input id="psInsertImgInput" type="file" accept="image/*" hidden>`;
+
+const DOC_PANEL = `
+  <select id="psPageNumbers" class="ps-select"><option value="none">Numérotation : Aucune</option><option value="br">Bas droite (Page 1 / N)</option><option value="bc">Bas centré (Page 1 / N)</option><option value="tr">Haut droite (Page 1 / N)</option></select>
+  <input id="psHeaderTxt" class="ps-input" placeholder="En-tête (ex: Confidentiel • {date})">
+  <input id="psFooterTxt" class="ps-input" placeholder="Pied de page (ex: {page}/{total})">
+  <h4>Numérotation Bates (Juridique)</h4>
+  <div class="ps-row"><input id="psBatesPrefix" class="ps-input" placeholder="Préfixe (ex: EX-)"><input id="psBatesStart" class="ps-input ps-num" type="number" min="1" value="1"></div>
+  <input id="psGlobalWm" class="ps-input" placeholder="Ex: CONFIDENTIEL (optionnel)">
+  <h4>Zone de rognage (mm)</h4>
+  <div class="ps-crop-grid">${[["Top", "Haut"], ["Bottom", "Bas"], ["Left", "Gauche"], ["Right", "Droite"]].map(([k, l]) => `<label>${l} <input id="psCrop${k}" class="ps-input ps-num" type="number" min="0" max="80" value="0"></label>`).join("")}</div>
+  <select id="psOptimizeMode" class="ps-select"><option value="vector">Qualité Vectorielle native</option><option value="web150">Optimisé Web (150 DPI)</option><option value="mail100">Ultra-léger E-mail (100 DPI)</option><option value="gray">Imprimante Niveaux de gris</option><option value="scan-enhance">Amélioration Scan (Contraste + Blanc)</option></select>
+  <label class="ps-check"><input type="checkbox" id="psCropMarks"> Ajouter traits de coupe imprimerie (Crop Marks)</label>
+  <label class="ps-file-btn">📎 Joindre un fichier (ZIP, Excel, etc.)<input id="psAttachInput" type="file" multiple hidden></label>
+  <div id="psAttachList" class="ps-attach-list"></div>`;
+
+const SEC_PANEL = `
+  <input id="psRedactQuery" class="ps-input" placeholder="Mot ou motif à biffer">
+  <div class="ps-row"><button type="button" id="psRedactWordBtn">■ Biffer ce mot</button><button type="button" id="psRedactEmailsBtn">📧 E-mails</button><button type="button" id="psRedactPhonesBtn">📞 Tél.</button></div>
+  <label class="ps-check"><input type="checkbox" id="psFlattenRedacted" checked> Détruire physiquement le texte sous les zones biffées (aplatissement 200 DPI)</label>
+  <p class="ps-hint">Purge auteur, logiciel, dates, sujet et métadonnées cachées avant partage externe.</p>
+  <button type="button" id="psSanitizeBtn">🧹 Purger toutes les métadonnées</button>`;
+
+const PRO_PANEL = `
+  <button type="button" id="psOcrPageBtn">🔍 Lancer OCR sur cette page</button>
+  <textarea id="psOcrOut" class="ps-input ps-out" rows="5" readonly hidden></textarea>
+  <h4>Extraire / Fractionner pages</h4>
+  <div class="ps-row"><input id="psSplitRange" class="ps-input" placeholder="Ex: 1-3, 5"><button type="button" id="psSplitBtn">✂ Extraire</button></div>
+  <label class="ps-file-btn">⚖ Choisir le PDF v2 à comparer<input id="psComparePdfInput" type="file" accept="application/pdf" hidden></label>
+  <div id="psCompareOut" class="ps-out" hidden></div>
+  <button type="button" id="psPreflightBtn">🩺 Contrôle en amont (Preflight)</button>
+  <div id="psPreflightOut" class="ps-out" hidden></div>
+  <h4>Annotations</h4>
+  <div id="psCommentsList" class="ps-comments"></div>
+  <button type="button" id="psExportCommentsBtn">📋 Exporter récapitulatif (.TXT)</button>`;
 
 export const MODULE_HTML = `
 <div class="ps-root">
@@ -73,11 +130,11 @@ export const MODULE_HTML = `
     <input id="psSearchInput" class="ps-search" placeholder="Rechercher texte…">
     <button type="button" id="psSearchBtn">🔍</button>
     <span id="psSearchCount" class="ps-hint"></span>
-    <select id="psPageFormat" class="ps-select"><option value="original">Format d’origine</option><option value="a4">A4</option><option value="letter">Lettre US</option></select>
-    <select id="psExportFormat" class="ps-select"><option value="pdf">PDF</option><option value="docx">Word</option><option value="xlsx">Excel</option><option value="pptx">PowerPoint</option><option value="zip-png">Images (ZIP)</option></select>
+    <select id="psPageFormat" class="ps-select">${options(PAGE_FORMATS)}</select>
+    <select id="psExportFormat" class="ps-select">${options(EXPORT_FORMATS)}</select>
   </div>
-  <div id="psToolsBar" class="ps-toolsbar"></div>
-  <div id="psSigDrawer" class="ps-sigdrawer" hidden></div>
+  <div id="psToolsBar" class="ps-toolsbar">${toolsBarHtml()}</div>
+  <div id="psSigDrawer" class="ps-sigdrawer" hidden>${SIG_DRAWER_HTML}</div>
   <div id="psMobileTabs" class="ps-mobile-tabs">
     <button type="button" data-pane="editor">📄 Éditeur</button><button type="button" data-pane="pages">📑 Pages</button><button type="button" data-pane="props">⚙ Pro / Options</button>
   </div>
@@ -95,15 +152,16 @@ export const MODULE_HTML = `
     </main>
     <aside class="ps-right">
       <div class="ps-itabs"><button type="button" data-itab="props" class="active">Style</button><button type="button" data-itab="doc">Mise en p.</button><button type="button" data-itab="sec">Sécurité</button><button type="button" data-itab="pro">Pro</button></div>
-      <div id="psInspectorProps" class="ps-ipanel"></div>
+      <div id="psInspectorProps" class="ps-ipanel">${STYLE_PANEL}</div>
       <div id="psInspectorDoc" class="ps-ipanel" hidden>
         <label>Titre <input id="psMetaTitle" class="ps-input"></label>
         <label>Auteur <input id="psMetaAuthor" class="ps-input"></label>
         <label>Sujet <input id="psMetaSubject" class="ps-input"></label>
         <div id="psFormsSection" hidden><h4>Champs formulaire détectés</h4><div id="psFormsList"></div></div>
+        ${DOC_PANEL}
       </div>
-      <div id="psInspectorSec" class="ps-ipanel" hidden></div>
-      <div id="psInspectorPro" class="ps-ipanel" hidden><textarea id="psOcrText" class="ps-input" hidden></textarea><div id="psCompareResult" hidden></div><div id="psPreflightResult" hidden></div></div>
+      <div id="psInspectorSec" class="ps-ipanel" hidden>${SEC_PANEL}</div>
+      <div id="psInspectorPro" class="ps-ipanel" hidden>${PRO_PANEL}</div>
     </aside>
   </div>
   <div id="psStatusBar" class="ps-status">

@@ -67,6 +67,8 @@ export function createStudio(root, helpers) {
     /** @type {any[]} */ currentPageTextBoxes: [],
     /** @type {{pageIdx: number, boxes: any[]}[]} */ searchMatches: [], activeSearchIdx: 0,
   };
+  /** Callbacks of the tools part: afterRedraw, onNewDocument, applyStyle, menuAction. */
+  const hooks = {};
   let renderSeq = 0;
   const imageCache = new Map();
   const base = /** @type {HTMLCanvasElement} */ ($("#psBaseCanvas"));
@@ -158,7 +160,7 @@ export function createStudio(root, helpers) {
       state.attachments = [];
       state.sanitized = false;
       state.searchMatches = [];
-      for (const id of ["#psOcrText", "#psCompareResult", "#psPreflightResult"]) {
+      for (const id of ["#psOcrOut", "#psCompareOut", "#psPreflightOut"]) {
         const el = $(id);
         if ("value" in el) el.value = ""; else el.replaceChildren();
         el.hidden = true;
@@ -166,6 +168,7 @@ export function createStudio(root, helpers) {
       state.baseName = String(name).replace(/\.pdf$/i, "") || "document";
       $("#psDocNameInput").value = state.baseName;
       await readMetaAndForms(bytes);
+      hooks.onNewDocument?.();
     }
     state.sources.push({ bytes, pdfJsDoc });
     const sourceIdx = state.sources.length - 1;
@@ -361,15 +364,17 @@ export function createStudio(root, helpers) {
     redrawOverlay();
   }
 
-  function redrawOverlay(previewItem) {
+  /** Draws the items; `previewItem` is a draft being drawn, `dragging` a move or resize under way. */
+  function redrawOverlay(previewItem, dragging) {
     const page = activePage();
     if (!page) return;
     const match = state.searchMatches.find((m) => m.pageIdx === activeIdx());
     drawAnnotations(overlay.getContext("2d"), page.items, overlay.width, overlay.height, {
-      showGrid: state.showGrid, searchBoxes: match?.boxes ?? [], previewItem, selId: state.selectedId,
+      showGrid: state.showGrid, searchBoxes: match?.boxes ?? [], previewItem: previewItem ?? undefined, selId: state.selectedId,
       pagePt: state.currentPagePt, getImage,
     });
     updateStatus();
+    if (!previewItem && !dragging) hooks.afterRedraw?.();
   }
 
   function drawRulers() {
@@ -681,12 +686,14 @@ export function createStudio(root, helpers) {
   }
 
   function toggleStyle(key) {
+    if (hooks.applyStyle) return hooks.applyStyle(key, !state.styleState[key]);
     state.styleState[key] = !state.styleState[key];
     const item = selectedItem();
     if (item && item.type === "text") changeItems(() => { item[key] = state.styleState[key]; });
   }
 
   function setAlign(align) {
+    if (hooks.applyStyle) return hooks.applyStyle("align", align);
     state.styleState.align = align;
     const item = selectedItem();
     if (item && item.type === "text") changeItems(() => { item.align = align; });
@@ -745,6 +752,7 @@ export function createStudio(root, helpers) {
   };
 
   function runMenuAction(act) {
+    if (hooks.menuAction?.(act)) return undefined;
     const handler = MENU_ACTIONS[act];
     if (handler) return handler();
     // Tools, exports and document tools are added by the tools part of the studio when present.
@@ -802,14 +810,18 @@ export function createStudio(root, helpers) {
   $("#psTopItalicBtn").addEventListener("click", MENU_ACTIONS["fmt-italic"]);
   $("#psTopUnderlineBtn").addEventListener("click", MENU_ACTIONS["fmt-underline"]);
   $("#psTopTextBgBtn").addEventListener("click", () => toggleStyle("textBg"));
-  $("#psTopColor").addEventListener("input", () => { state.styleState.color = $("#psTopColor").value; });
-  $("#psTopFont").addEventListener("change", () => { state.styleState.fontFamily = $("#psTopFont").value; });
+  const setStyle = (key, value) => {
+    if (hooks.applyStyle) hooks.applyStyle(key, value);
+    else state.styleState[key] = value;
+  };
+  $("#psTopColor").addEventListener("input", () => setStyle("color", $("#psTopColor").value));
+  $("#psTopFont").addEventListener("change", () => setStyle("fontFamily", $("#psTopFont").value));
   const setSize = (delta) => {
-    state.styleState.size = Math.min(64, Math.max(8, state.styleState.size + delta));
+    setStyle("size", Math.min(64, Math.max(8, state.styleState.size + delta)));
     $("#psTopSizeVal").textContent = String(state.styleState.size);
   };
-  $("#psSizeDecBtn").addEventListener("click", () => setSize(-1));
-  $("#psSizeIncBtn").addEventListener("click", () => setSize(1));
+  $("#psSizeDecBtn").addEventListener("click", () => setSize(-2));
+  $("#psSizeIncBtn").addEventListener("click", () => setSize(2));
   $$("[data-talign]").forEach((b) => b.addEventListener("click", () => setAlign(b.dataset.talign)));
   $("#psSearchBtn").addEventListener("click", runSearch);
   $("#psSearchInput").addEventListener("keydown", (event) => { if (event.key === "Enter") runSearch(); });
@@ -874,7 +886,7 @@ export function createStudio(root, helpers) {
     state, loadPdfBuffer, loadFilesIntoStudio, imageBlobToPdfBytes, textToPdfBytes, importFromClipboard,
     createFromTemplate, addStyledBlankPage, renderActivePage, renderThumbnails, redrawOverlay, runSearch,
     printDocument, pageImagesForPrint, pushUndo: (page) => pushUndo(page), doUndo, doRedo, fitZoomToViewport,
-    toggleFullscreen, drawPagePattern, runMenuAction, showTab, getImage,
+    toggleFullscreen, drawPagePattern, runMenuAction, showTab, getImage, goToPage, toast, hooks,
   };
   part2()?.install?.(root, helpers, api);
   return api;
