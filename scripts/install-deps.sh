@@ -34,6 +34,7 @@ test_packages=(
   xclip zbar-tools librsvg2-bin
   iproute2 gupnp-tools gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 minidlna
   espeak-ng sox
+  qpdf python3-pypdf tesseract-ocr tesseract-ocr-fra
 )
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")

@@ -2,6 +2,8 @@
 //   trois.pdf   three A4 pages with a word on pages 1 and 3 (search) and the page number
 //   lettre.pdf  one US Letter page, turned 90 degrees by its own /Rotate
 //   deux.pdf    two A4 pages, the word on page 2, two runs of it on that page
+//   formulaire.pdf  two A4 pages with an e-mail address and a telephone number, and an A5 page with
+//               a text field "client" and a check box "accord"; metadata to purge
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createRequire } from "node:module";
@@ -32,3 +34,27 @@ await make("deux.pdf", [
   { size: A4, lines: ["Deux, page une"] },
   { size: A4, lines: ["Velours bleu", "et velours rouge"] },
 ]);
+
+const form = await PDFDocument.create();
+{
+  const font = await form.embedFont(StandardFonts.Helvetica);
+  const lines = [
+    [A4, ["Nom du client : Zorglub velours", "Adresse jean.secret@exemple.fr", "Texte public page un"]],
+    [A4, ["Appelez le 06 12 34 56 78", "Texte public page deux"]],
+    [[419.53, 595.28], ["Page A5 publique"]],
+  ];
+  for (const [size, texts] of lines) {
+    const page = form.addPage(size);
+    texts.forEach((line, i) => page.drawText(line, { x: 60, y: size[1] - 80 - i * 30, size: 16, font }));
+  }
+  const last = form.getPage(2);
+  form.getForm().createTextField("client").addToPage(last, { x: 40, y: 400, width: 220, height: 28 });
+  form.getForm().createCheckBox("accord").addToPage(last, { x: 300, y: 400, width: 18, height: 18 });
+  form.setTitle("Titre source");
+  form.setAuthor("Auteur Marcel");
+  form.setSubject("Sujet source");
+  form.setKeywords(["motcle"]);
+  form.setCreator("CreateurSource");
+  form.setProducer("ProducteurSource");
+  writeFileSync(join(out, "formulaire.pdf"), await form.save());
+}

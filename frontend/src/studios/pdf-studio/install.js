@@ -58,4 +58,6 @@ export function installTools(root, helpers, api) {
   });
   root.querySelector("[data-itab='pro']")?.addEventListener("click", () => pageHelpers.refreshCommentsList());
   Object.assign(api, { tools, editors, pageHelpers, exports: exportsPart, docTools });
+  // Under test automation only, the live studio, so end-to-end tests can read its items and pages.
+  if (navigator.webdriver) Object.defineProperty(window, "__PDF_STUDIO_TEST__", { value: api, configurable: true });
 }
