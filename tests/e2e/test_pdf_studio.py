@@ -10,6 +10,8 @@ import tempfile
 from pathlib import Path
 
 import pytest
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 import conftest
 
@@ -27,6 +29,8 @@ def fixtures():
         subprocess.run(["convert", "-size", size, "xc:#3366cc", str(folder / name)], check=True, timeout=60)
     (folder / "notes.txt").write_text("\n".join(f"ligne {i}" for i in range(45)), encoding="utf-8")
     (folder / "archive.zip").write_bytes(b"PK\x05\x06" + bytes(18))
+    subprocess.run(["qpdf", "--encrypt", "sesame", "proprio", "256", "--", str(folder / "trois.pdf"), str(folder / "verrou.pdf")],
+                   check=True, timeout=60)
     yield folder
     shutil.rmtree(folder, ignore_errors=True)
 
@@ -213,3 +217,34 @@ def test_printing_builds_one_full_page_image_per_page(studio):
     printed = studio.wait_for("window.__printed")
     assert printed["title"] == "contrat-accord"
     assert printed["pages"] == [[1190, 1684], [1190, 1684]]
+
+
+def answer_password(app, answer):
+    prompt = WebDriverWait(app.driver, conftest.DEFAULT_TIMEOUT).until(expected_conditions.alert_is_present())
+    assert prompt.text == "Ce PDF est protégé par mot de passe. Entrez le mot de passe pour l’ouvrir :"
+    if answer is None:
+        prompt.dismiss()
+    else:
+        prompt.send_keys(answer)
+        prompt.accept()
+
+
+def test_the_password_prompt_answered_wrong_cancelled_and_right(studio, fixtures):
+    studio.js("document.getElementById('voneToast').textContent = ''")
+    give_files(studio, "#psInput", fixtures, ["verrou.pdf"])
+    answer_password(studio, "mauvais")
+    wait_toast(studio, "Impossible d’importer verrou.pdf.")
+    pages_before = text_of(studio, "#psPagesCount")
+    studio.js("document.getElementById('voneToast').textContent = ''")
+    give_files(studio, "#psInput", fixtures, ["verrou.pdf"])
+    answer_password(studio, None)
+    # A cancelled prompt ends the load silently: no message, the document unchanged.
+    assert studio.js("return document.getElementById('voneToast').textContent") == ""
+    assert text_of(studio, "#psPagesCount") == pages_before
+    give_files(studio, "#psInput", fixtures, ["verrou.pdf"])
+    answer_password(studio, "sesame")
+    wait_toast(studio, "Studio PDF prêt (3 pages).", timeout=60)
+    assert studio.js("return document.getElementById('psDocNameInput').value") == "verrou"
+    studio.js("document.getElementById('psSearchInput').value = 'velours'")
+    click(studio, "#psSearchBtn")
+    studio.wait_for("document.getElementById('psSearchCount').textContent === '2 trouvé(s)'")

@@ -21,6 +21,8 @@ import conftest
 
 READY = "document.documentElement.dataset.voneReady === 'true'"
 SECRET_WORDS = ("Zorglub", "velours")
+# One thread per recognition: on a busy machine tesseract's own threads only slow it down.
+TESSERACT_ENV = {"PATH": "/usr/bin:/bin", "OMP_THREAD_LIMIT": "1"}
 
 
 class Session:
@@ -110,6 +112,8 @@ def session(display):
     folder = Path(tempfile.mkdtemp(prefix="vone-pdf-tools-"))
     pdf_lib = conftest.REPO / "frontend" / "node_modules" / "pdf-lib"
     subprocess.run(["node", str(Path(__file__).with_name("pdf_fixtures.mjs")), str(pdf_lib), str(folder)], check=True, timeout=60)
+    subprocess.run(["qpdf", "--encrypt", "sesame", "proprio", "256", "--", str(folder / "trois.pdf"), str(folder / "verrou.pdf")],
+                   check=True, timeout=60)
     root = Path(tempfile.mkdtemp(prefix="vone-e2e-"))
     app = conftest.App(conftest.TestHome(root), display)
     app.driver.set_window_size(1440, 900)
@@ -152,7 +156,7 @@ def qdf_bytes(path: Path) -> bytes:
 def ocr_words(path: Path, page: int, dpi=150) -> str:
     prefix = path.with_name(f"{path.stem}-ocr")
     run("pdftoppm", "-f", page, "-l", page, "-r", dpi, "-png", "-singlefile", path, prefix)
-    return run("tesseract", f"{prefix}.png", "-", "-l", "fra").stdout.decode()
+    return run("tesseract", f"{prefix}.png", "-", "-l", "fra", env=TESSERACT_ENV).stdout.decode()
 
 
 def test_tools_bar_and_the_items_placed_with_the_pointer(session):
@@ -240,7 +244,7 @@ def test_paraphe_and_redaction_by_search(session):
 def test_pdf_export_keeps_vector_text_flattens_redacted_pages_and_writes_real_fields(session):
     # A second field of the same name on page 3, a typed form value, decorations, a crop and an attachment.
     session.js("window.__PDF_STUDIO_TEST__.goToPage(2)")
-    session.app.wait_for("document.getElementById('psStatusPage').textContent === 'Page 3 / 3'")
+    session.app.wait_for("document.getElementById('psStatusPage').textContent === 'Page 3 / 3'", 60)
     session.click("#psToolsBar [data-mode='form-text']")
     session.drag((0.2, 0.4), (0.6, 0.45), later=True)
     session.prompt("nom client")
@@ -295,6 +299,9 @@ def test_pdf_export_keeps_vector_text_flattens_redacted_pages_and_writes_real_fi
     run("pdfdetach", "-save", "1", "-o", detached, out)
     assert run("cmp", attachment, detached).returncode == 0
 
+    # The flattened page shows its content with the blackouts over the redacted runs.
+    first = ocr_words(out, 1, dpi=100)
+    assert "Total 3 300" in first and "Zorglub" not in first and "Nom du client" not in first, first
     # Bates number and page numbering read back from the rendered page; the typed value is drawn.
     words = ocr_words(out, 3, dpi=200)
     assert "EX-000003" in words and "Valeur remplie" in words, words
@@ -347,6 +354,8 @@ def test_text_exports_leave_out_redacted_runs(session):
 def test_picture_exports(session):
     with zipfile.ZipFile(session.export("zip-png", "pages.zip")) as package:
         assert package.namelist() == [f"formulaire-page-00{n}.png" for n in (1, 2, 3)]
+        (session.folder / "zip-page.png").write_bytes(package.read("formulaire-page-003.png"))
+    assert "Page A5 publique" in run("tesseract", session.folder / "zip-page.png", "-", "-l", "fra", env=TESSERACT_ENV).stdout.decode()
     pptx = session.export("pptx", "formulaire.pptx")
     with zipfile.ZipFile(pptx) as package:
         names = package.namelist()
@@ -361,6 +370,8 @@ def test_picture_exports(session):
         session.click("#psExportPdfBtn")
         session.app.wait_until(lambda t=target: t.exists() and t.stat().st_size > 0, 60, target.name)
         assert target.read_bytes().startswith(magic)
+        mean = float(run("convert", target, "-flatten", "-format", "%[fx:mean]", "info:").stdout.decode())
+        assert mean > 0.8, f"{target.name} is a white page with its text, not a dark one ({mean})"
     target = session.save_next("formulaire-page-3.webp")
     session.set_value("#psExportFormat", "webp", "change")
     session.click("#psExportPdfBtn")
@@ -429,3 +440,73 @@ def test_annotation_list_and_summary(session):
     assert lines[1].startswith("Exporté le ") and lines[2] == ""
     assert lines[3:8] == ["[Page 1] LIEN : https://exemple.fr/doc", "[Page 1] CHAMP TEXTE ACROFORM : nom client",
                           "[Page 1] CASE À COCHER ACROFORM : case_3", "[Page 1] BIFFURE PERMANENTE", "[Page 1] BIFFURE PERMANENTE"]
+
+
+def test_local_ocr_feeds_the_exports_but_never_a_redacted_page(session):
+    session.js("window.__PDF_STUDIO_TEST__.goToPage(2)")
+    session.app.wait_for("document.getElementById('psStatusPage').textContent === 'Page 3 / 4'")
+    session.click("[data-itab='pro']")
+    session.click("#psOcrPageBtn")
+    assert session.js("return document.getElementById('psOcrPageBtn').textContent") == "⏳ OCR en cours (local)…"
+    session.toast("OCR terminé ! Une couche texte invisible sera aussi intégrée à l’export PDF.", timeout=240)
+    assert "publique" in session.js("return document.getElementById('psOcrOut').value")
+    assert session.js("return document.getElementById('psOcrPageBtn').textContent") == "🔍 Lancer OCR sur cette page"
+    # The recognition ran with the program's own worker, core and language data, whatever the caller asked.
+    assert session.js("return window.Tesseract.__voneOffline") is True
+    origins = session.js("""return [...new Set(performance.getEntriesByType('resource').map((e) => new URL(e.name).origin))]""")
+    assert set(origins) <= {session.js("return location.origin")}, origins
+    # The redacted first page recognised too: its words reach neither the PDF nor the text exports.
+    session.js("window.__PDF_STUDIO_TEST__.goToPage(0)")
+    session.app.wait_for("document.getElementById('psStatusPage').textContent === 'Page 1 / 4'")
+    session.js("document.getElementById('voneToast').textContent = ''")
+    session.click("#psOcrPageBtn")
+    session.toast("OCR terminé ! Une couche texte invisible sera aussi intégrée à l’export PDF.", timeout=240)
+    assert "Zorglub" in session.js("return document.getElementById('psOcrOut').value")
+    out = session.export("pdf", "ocr-pro.pdf")
+    assert pdf_text(out, 1).strip() == ""
+    assert not holds_text(qdf_bytes(out), "Zorglub")
+    assert pdf_text(out, 3).count("Page A5 publique") == 2, "the page's own text and its invisible OCR line"
+    assert "Zorglub" not in session.export("txt", "ocr.txt").read_text(encoding="utf-8")
+
+
+def test_pages_of_a_protected_source_are_exported_as_pictures(session):
+    session.give_files("#psInput", [session.folder / "verrou.pdf"])
+    session.prompt("sesame")
+    session.toast("Studio PDF prêt (3 pages).", timeout=60)
+    out = session.export("pdf", "verrou-pro.pdf")
+    assert run("qpdf", "--check", out).returncode == 0
+    images = [line.split() for line in run("pdfimages", "-list", out).stdout.decode().splitlines()[2:]]
+    assert [row[0] for row in images] == ["1", "2", "3"]
+    assert "velours" in ocr_words(out, 1), "the page is drawn, not left blank"
+
+
+def test_the_signature_is_drawn_validated_and_kept_after_a_restart(session):
+    session.click("#psToolsBar [data-mode='sig']")
+    assert not session.js("return document.getElementById('psSigDrawer').hidden")
+    session.click("#psSigApply")
+    session.toast("Créez ou importez une signature d’abord.")
+    session.js("""const pad = document.getElementById('psSigPad'); const r = pad.getBoundingClientRect();
+        const at = (type, x, y) => pad.dispatchEvent(new PointerEvent(type, { clientX: r.left + r.width * x, clientY: r.top + r.height * y, bubbles: true }));
+        at('pointerdown', 0.2, 0.5); at('pointermove', 0.4, 0.3); at('pointermove', 0.6, 0.7); at('pointerup', 0.6, 0.7);""")
+    session.click("#psSigApply")
+    session.toast("Signature enregistrée ! Cliquez sur la page PDF pour la poser.")
+    saved = session.js("return localStorage.getItem('quorvane_saved_signature_v1')")
+    assert saved.startswith("data:image/png;base64,")
+    # Cropped to the stroke grown by 10 px: about 0.4 × 0.4 of the 920 × 280 pad.
+    size = session.app.call_bridge("""new Promise((resolve) => { const img = new Image();
+        img.onload = () => resolve([img.naturalWidth, img.naturalHeight]); img.src = arguments[0]; })""", saved)["value"]
+    assert 300 < size[0] < 420 and 100 < size[1] < 150, size
+    session.pointer([("pointerdown", 0.5, 0.6)])
+    assert session.items()[-1]["type"] == "sig"
+    assert session.js("return window.__PDF_STUDIO_TEST__.state.mode") == "select"
+
+    session.app.restart()
+    session.app.wait_for(READY)
+    open_studio(session)
+    session.click("#psCreateBlankBtn")
+    session.toast("Studio PDF prêt (1 page).")
+    session.app.wait_for("Boolean(window.__PDF_STUDIO_TEST__)")
+    session.click("#psToolsBar [data-mode='sig']")
+    session.pointer([("pointerdown", 0.5, 0.5)])
+    [sig] = session.items()
+    assert sig["type"] == "sig" and session.js("return window.__PDF_STUDIO_TEST__.state.pages[0].items[0].img") == saved

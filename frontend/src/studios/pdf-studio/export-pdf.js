@@ -2,9 +2,8 @@
 // page decorations over it, real form fields and links, the invisible OCR text, crop boxes,
 // attachments and metadata (or none of it after the purge).
 
-import { drawAnnotations } from "./painter.js";
 import { drawPagePattern } from "./studio.js";
-import { hasBlackout, isBlankPage } from "./page-render.js";
+import { hasBlackout, isBlankPage, paintItemsOver } from "./page-render.js";
 import { pruneStrayObjects } from "./pdf-prune.js";
 import {
   applyPixelFilter, batesLabel, cropBoxRect, decorationsActive, expandTemplate, linkRect, ocrLayerLines, sanitizeFieldName,
@@ -93,10 +92,7 @@ const canvasBytes = (canvas, type, quality) => new Promise((resolve, reject) => 
 
 /** Items in export mode, placed over `box` (pixels) of the canvas when the page sits on a larger sheet. */
 function drawItemsInBox(ctx, page, box, pagePt, getImage) {
-  ctx.save();
-  ctx.translate(box.x, box.y);
-  drawAnnotations(ctx, page.items, box.width, box.height, { forExport: true, pagePt, getImage });
-  ctx.restore();
+  paintItemsOver(ctx, page.items, box, pagePt, getImage);
 }
 
 /**

@@ -4,9 +4,8 @@
 
 import { BackendApi } from "../../services/backend.js";
 import { fixSavePath } from "../../services/paths.js";
-import { drawAnnotations } from "./painter.js";
 import { buildExportPdf } from "./export-pdf.js";
-import { createPageRenderer, isBlankPage, preloadImages } from "./page-render.js";
+import { createPageRenderer, isBlankPage, paintItemsOver, preloadImages } from "./page-render.js";
 import { batesStart, cropMargins } from "./tools-core.js";
 import { csvDocument, docxPackage, htmlDocument, pptxPackage, rtfDocument, txtDocument, xlsxPackage } from "./writers.js";
 
@@ -207,7 +206,7 @@ export function createExports(root, helpers, api) {
       ctx.fillRect(0, 0, canvas.width, canvas.height);
     }
     ctx.drawImage(base, 0, 0);
-    drawAnnotations(ctx, page.items, canvas.width, canvas.height, { forExport: true, pagePt: state.currentPagePt, getImage: api.getImage });
+    paintItemsOver(ctx, page.items, { x: 0, y: 0, width: canvas.width, height: canvas.height }, state.currentPagePt, api.getImage);
     return canvas;
   }
 

@@ -9,6 +9,20 @@ import { groupRowsFromTextContent } from "./writers.js";
 export const isBlankPage = (page) => page.blankA4 || page.sourceIdx < 0;
 export const hasBlackout = (page) => page.items.some((it) => it.type === "blackout");
 
+/**
+ * Paints items in export mode over what a canvas already holds, inside `box` (pixels): the painter
+ * clears the canvas it is given, so the items go onto a layer of their own first.
+ */
+export function paintItemsOver(ctx, items, box, pagePt, getImage) {
+  const w = Math.max(1, Math.round(box.width));
+  const h = Math.max(1, Math.round(box.height));
+  const layer = document.createElement("canvas");
+  layer.width = w;
+  layer.height = h;
+  drawAnnotations(layer.getContext("2d"), items, w, h, { forExport: true, pagePt, getImage });
+  ctx.drawImage(layer, box.x, box.y, box.width, box.height);
+}
+
 /** Loads every image the items use, so the painter can draw them at once; returns getImage. */
 export async function preloadImages(pages) {
   const map = new Map();
@@ -67,7 +81,7 @@ export function createPageRenderer(state) {
     } else {
       ({ canvas, pagePt } = await renderSource(page, scale));
     }
-    drawAnnotations(canvas.getContext("2d"), page.items, canvas.width, canvas.height, { forExport: true, pagePt, getImage });
+    paintItemsOver(canvas.getContext("2d"), page.items, { x: 0, y: 0, width: canvas.width, height: canvas.height }, pagePt, getImage);
     return canvas;
   }
 
