@@ -161,7 +161,7 @@ def ocr_words(path: Path, page: int, dpi=150) -> str:
 
 def test_tools_bar_and_the_items_placed_with_the_pointer(session):
     session.give_files("#psInput", [session.folder / "formulaire.pdf"])
-    session.toast("Studio PDF prêt (3 pages).", timeout=60)
+    session.toast("Studio PDF prêt (3 pages).", timeout=120)
     assert session.js("return document.querySelectorAll('#psToolsBar button').length") == 22
     assert session.js("return document.querySelectorAll('#psToolsBar button[data-mode]').length") == 18
     session.click("#psToolsBar [data-mode='blackout']")

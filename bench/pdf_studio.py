@@ -1,0 +1,132 @@
+"""The PDF studio in the real program under Xvfb (driven through WebKitWebDriver, as the end-to-end
+tests drive it), against reference tools on the same files in the same run:
+  - opening a 500-page LibreOffice-made PDF until its first page is painted, against
+    `pdftoppm -f 1 -l 1 -r 96` and `mutool draw -r 96 … 1`;
+  - the vector export of a 100-page document, against `qpdf --empty --pages in.pdf -- out.pdf`;
+  - a 200-DPI flattened export of the same document, with the web process's peak memory (VmHWM).
+Usage: python3 bench/pdf_studio.py <scratch folder>. Figures are printed; nothing is asserted."""
+import base64
+import os
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import conftest  # noqa: E402
+
+RUNS = int(os.environ.get("RUNS", "3"))
+scratch = Path(sys.argv[1])
+
+
+def timed(argv):
+    start = time.perf_counter()
+    subprocess.run(argv, check=True, capture_output=True, timeout=600)
+    return time.perf_counter() - start
+
+
+def libreoffice_pdf(pages, name):
+    """A text document of `pages` pages converted to PDF by LibreOffice."""
+    text = scratch / f"{name}.txt"
+    lines = []
+    for page in range(pages):
+        lines += [f"Page {page + 1} — ligne {i} du document de mesure, avec assez de texte pour remplir la ligne." for i in range(46)]
+    text.write_text("\n".join(lines), encoding="utf-8")
+    subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{scratch}/lo", "--convert-to", "pdf",
+                    "--outdir", str(scratch), str(text)], check=True, capture_output=True, timeout=900)
+    pdf = scratch / f"{name}.pdf"
+    count = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, check=True).stdout.decode()
+    print(f"{pdf.name}: {[l for l in count.splitlines() if l.startswith('Pages')][0]}, {pdf.stat().st_size // 1024} KiB")
+    return pdf
+
+
+def web_process_pids():
+    out = subprocess.run(["pgrep", "-f", "WebKitWebProcess"], capture_output=True).stdout.decode().split()
+    return [int(p) for p in out]
+
+
+def peak_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
+
+
+def main():
+    scratch.mkdir(parents=True, exist_ok=True)
+    big = libreoffice_pdf(500, "cinq-cents")
+    hundred = libreoffice_pdf(100, "cent")
+    display = os.environ.get("VONE_TEST_DISPLAY")
+    xvfb = None
+    if not display:
+        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        display = ":97"
+    before = set(web_process_pids())
+    home = conftest.TestHome(scratch / "home")
+    app = conftest.App(home, display)
+    try:
+        app.driver.set_window_size(1440, 900)
+        app.wait_for("document.documentElement.dataset.voneReady === 'true'")
+        app.js("document.querySelector(\".vone-nav-btn[data-app='pdf']\").click()")
+        app.wait_for("document.getElementById('psDrop') !== null")
+        web = [p for p in web_process_pids() if p not in before]
+
+        def open_in_studio(pdf):
+            data = base64.b64encode(pdf.read_bytes()).decode()
+            return app.driver.execute_async_script("""const done = arguments[arguments.length - 1];
+                const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+                const transfer = new DataTransfer(); transfer.items.add(new File([bytes], arguments[1]));
+                const toast = document.getElementById('voneToast'); toast.textContent = '';
+                const input = document.getElementById('psInput'); input.files = transfer.files;
+                const start = performance.now();
+                const watch = new MutationObserver(() => {
+                  if (toast.textContent.startsWith('Studio PDF prêt')) { watch.disconnect(); done(performance.now() - start); } });
+                watch.observe(toast, { childList: true, characterData: true, subtree: true });
+                input.dispatchEvent(new Event('change', { bubbles: true }));""", data, pdf.name) / 1000
+
+        app.driver.set_script_timeout(600)
+        ours = [open_in_studio(big) for _ in range(RUNS)]
+        poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(big), str(scratch / "p")]) for _ in range(RUNS)]
+        mupdf = [timed(["mutool", "draw", "-r", "96", "-o", str(scratch / "m.png"), str(big), "1"]) for _ in range(RUNS)]
+        o, p, m = (statistics.median(v) for v in (ours, poppler, mupdf))
+        print(f"open 500 pages to first painted page: studio {o:.2f} s, pdftoppm {p:.2f} s ({o / p:.1f}×), "
+              f"mutool draw {m:.2f} s ({o / m:.1f}×)")
+
+        open_in_studio(hundred)
+        answers = []
+
+        def export(mode, name):
+            target = scratch / name
+            target.unlink(missing_ok=True)
+            answers.append(str(target))
+            app.set_dialog_answers({"save": answers})
+            app.js("document.getElementById('psOptimizeMode').value = arguments[0];"
+                   "document.getElementById('psFlattenRedacted').checked = true;"
+                   "document.getElementById('psExportFormat').value = 'pdf';", mode)
+            start = time.perf_counter()
+            app.js("document.getElementById('psExportPdfBtn').click()")
+            app.wait_for("document.getElementById('psExportPdfBtn').textContent === '⬇ Exporter'", 900)
+            app.wait_until(lambda: target.exists() and target.stat().st_size > 0, 60)
+            return time.perf_counter() - start
+
+        vector = [export("vector", f"vector-{i}.pdf") for i in range(RUNS)]
+        copy = [timed(["qpdf", "--empty", "--pages", str(hundred), "--", str(scratch / "q.pdf")]) for _ in range(RUNS)]
+        v, q = statistics.median(vector), statistics.median(copy)
+        print(f"vector export, 100 pages: studio {v:.2f} s, qpdf --empty --pages {q:.3f} s ({v / q:.0f}×)")
+        # 200 DPI: the "gray" mode flattens every page at 200 DPI (the optimisation is not "vector").
+        peak_before = max((peak_kib(pid) for pid in web), default=0)
+        flat = export("gray", "flat.pdf")
+        peak_after = max((peak_kib(pid) for pid in web), default=0)
+        print(f"200-DPI flattened export, 100 pages: {flat:.1f} s, {(scratch / 'flat.pdf').stat().st_size // 1024} KiB; "
+              f"web process peak resident memory {peak_after // 1024} MiB (before the export {peak_before // 1024} MiB)")
+    finally:
+        app.close()
+        if xvfb:
+            xvfb.terminate()
+
+
+main()
