@@ -2,7 +2,7 @@
 // modal backdrop, and the signature drawer with its saved signature. Texts typed by the user or read
 // from items are set as input values and text, never as markup.
 
-import { DEFAULT_CHART_DATA, pushUndo, uid } from "./core.js";
+import { pushUndo, uid } from "./core.js";
 import {
   chartAddDatum, chartRemoveDatum, editorPosition, tableAddColumn, tableAddRow, tableHeight, tableRemoveColumn, tableRemoveRow,
 } from "./tools-core.js";
@@ -339,7 +339,7 @@ export function createEditors(root, api) {
 
   return {
     openInlineTextEditor, closeInline, openTableEditorModal, openChartEditorModal, openSignatureDrawer, closeSignatureDrawer,
-    currentSignature: () => signature, readDataUrl, decodeImage, DEFAULT_CHART_DATA,
+    currentSignature: () => signature, readDataUrl, decodeImage,
   };
 }
 

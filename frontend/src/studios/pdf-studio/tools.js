@@ -34,7 +34,6 @@ export const TOOLS = Object.freeze([
 ].map(([key, label, hint]) => Object.freeze({ key, label, hint })));
 
 const DRAG_TOOLS = new Set(["whiteout", "blackout", "highlight", "shape", "draw", "link", "measure", "form-text"]);
-const RETURNS_TO_SELECT = new Set(["text", "table", "sig", "image", "stamp"]);
 
 export const toolsBarHtml = () => `${TOOLS.map((t) => (t.key.startsWith("#")
   ? `<button type="button" id="${t.key.slice(1)}">${t.label}</button>`
@@ -58,7 +57,6 @@ export function createTools(root, api, editors) {
   const selected = () => page()?.items.find((it) => it.id === state.selectedId) ?? null;
   const style = () => state.styleState;
   /** @type {any} */ let drag = null;
-  /** @type {{src: string, ratio: number} | null} */ let pendingImage = null;
 
   function setMode(mode) {
     state.mode = mode;
@@ -448,5 +446,3 @@ export function createTools(root, api, editors) {
   setMode("select");
   return { setMode, applyStyle, syncStyleControls, syncSelection, itemAction, addItem, textItem };
 }
-
-export { RETURNS_TO_SELECT };
