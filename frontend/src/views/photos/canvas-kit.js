@@ -20,7 +20,8 @@ function readPixels(canvas) {
 
 /** Puts a buffer of the canvas's size into it, replacing every pixel. */
 function writePixels(canvas, buffer) {
-  const image = new ImageData(new Uint8ClampedArray(buffer), canvas.width, canvas.height);
+  const pixels = buffer instanceof Uint8ClampedArray ? buffer : new Uint8ClampedArray(buffer);
+  const image = new ImageData(pixels, canvas.width, canvas.height);
   context2d(canvas).putImageData(image, 0, 0);
 }
 

@@ -80,6 +80,15 @@ function drawLayer(ctx, layer, width, height) {
   ctx.restore();
 }
 
+// The work canvas is kept between compositions: a new photograph-sized canvas at every redraw
+// leaves the page collecting megabytes of canvases while a slider moves.
+let cachedWork = null;
+
+function workCanvas(width, height) {
+  if (!cachedWork || cachedWork.width !== width || cachedWork.height !== height) cachedWork = newCanvas(width, height);
+  return cachedWork;
+}
+
 function isNeutral(a) {
   return a.brightness === 100 && a.contrast === 100 && a.saturate === 100 && !a.sepia && !a.grayscale
     && !(a.hue % 360) && !a.invert && !a.blurPx;
@@ -102,8 +111,9 @@ function composeInto(doc, target, options) {
     ctx.drawImage(doc.reference, 0, 0);
     return;
   }
-  const work = newCanvas(width, height);
+  const work = workCanvas(width, height);
   const wctx = context2d(work);
+  wctx.clearRect(0, 0, width, height);
   for (const layer of options.layers ?? doc.layers) if (layer.visible) drawLayer(wctx, layer, width, height);
   const a = doc.adjustments;
   if (isNeutral(a)) ctx.drawImage(work, 0, 0);
