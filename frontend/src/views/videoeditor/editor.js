@@ -729,6 +729,8 @@ function mountVideoEditor(root, { backend, showToast, downloadBlob, isActive }) 
     event.preventDefault();
   });
 
+  // A canvas that was out of sight (another app shown, a resized window) may come back blank.
+  if (typeof ResizeObserver === "function") new ResizeObserver(() => drawCurrentFrame()).observe(ui.canvas);
   renderAll();
   offerRecovery();
   return { addMediaPath, openProjectPath };

@@ -100,9 +100,9 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
       clip.transitionDurSec = Number.isFinite(value) ? Math.min(3, Math.max(0.1, value)) : 0.5;
     });
     parts.push(el("div", { class: "ve-section" },
-      el("div", { class: "ve-grid" },
+      el("div", { class: "ve-grid ve-grid-wide" },
         select(TRANSITIONS, clip.transitionIn ?? "none", (v) => { clip.transitionIn = v; }, "Transition"), duration),
-      isPicture && el("div", { class: "ve-grid" },
+      isPicture && el("div", { class: "ve-stack" },
         select(MASKS, clip.maskKind ?? "none", (v) => { clip.maskKind = v; }, "Masque"),
         select(EFFECTS, clip.vfxKind ?? "none", (v) => { clip.vfxKind = v; }, "Effet")),
       isPicture && check("Fond flouté auto (pour TikTok 9:16)", clip.autoBlurBg, (v) => { clip.autoBlurBg = v; })));
