@@ -109,12 +109,11 @@ function writeAvi({ width, height, fps, frames, audio = null }) {
   return w.bytes;
 }
 
-const REPEAT = new Uint8Array(0);
-
 /**
  * The captured picture for each output frame: the latest capture at or before the frame's time,
- * the first capture for frames before it. A frame that shows the same capture as the one before
- * is an empty chunk, which readers take as "repeat the previous picture".
+ * the first capture for frames before it. Every frame carries its picture: readers turn a stream
+ * with gaps into a constant rate by stretching the last picture over the last gap, which would
+ * make the picture outlast the sound.
  * @param {{t: number, bytes: Uint8Array}[]} captures in time order
  * @param {number} duration seconds
  * @param {number} fps
@@ -124,12 +123,10 @@ function framesAtRate(captures, duration, fps) {
   const count = Math.max(1, Math.round(duration * fps));
   const frames = [];
   let at = 0;
-  let shown = -1;
   for (let i = 0; i < count; i += 1) {
     const time = i / fps;
     while (at + 1 < captures.length && captures[at + 1].t <= time + 1e-6) at += 1;
-    frames.push(at === shown ? REPEAT : captures[at].bytes);
-    shown = at;
+    frames.push(captures[at].bytes);
   }
   return frames;
 }

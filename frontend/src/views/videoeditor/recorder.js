@@ -8,7 +8,7 @@ import { chooseVideoType, containerOf } from "./recording.js";
 const VIDEO_BITS_PER_SECOND = 6_500_000;
 const TRIAL_MS = 600;
 const STOP_WAIT_MS = 6000;
-const JPEG_QUALITY = 0.8;
+const JPEG_QUALITY = 0.75;
 
 let trial = null;
 
