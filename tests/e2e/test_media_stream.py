@@ -77,10 +77,15 @@ class RecordingRelay:
 @pytest.fixture(scope="module")
 def clip(tmp_path_factory):
     path = tmp_path_factory.mktemp("media") / "clip.mp4"
+    # Noise keeps the picture at 4 Mbit/s (about 15 MB, its index at the end): through the slowed relay
+    # the whole file takes far longer to arrive than the index takes to ask for, even on a busy machine,
+    # so the player must use ranges.
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=30",
-                    "-f", "lavfi", "-i", "sine=d=30", "-c:v", "libx264", "-profile:v", "baseline",
-                    "-pix_fmt", "yuv420p", "-g", "25", "-b:v", "1M", "-c:a", "aac", "-shortest", str(path)],
-                   check=True, timeout=60)
+                    "-f", "lavfi", "-i", "sine=d=30", "-vf", "noise=alls=30:allf=t", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-g", "25",
+                    "-b:v", "4M", "-minrate", "4M", "-maxrate", "4M", "-bufsize", "2M", "-c:a", "aac", "-shortest",
+                    str(path)],
+                   check=True, timeout=120)
     return path
 
 
