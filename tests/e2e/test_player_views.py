@@ -64,7 +64,7 @@ class Session:
     def text(self, element_id):
         return self.app.js("return document.getElementById(arguments[0]).textContent", element_id)
 
-    def toast_seen(self, text, timeout=conftest.DEFAULT_TIMEOUT):
+    def toast_seen(self, text, timeout=MEDIA_TIMEOUT):
         self.app.wait_for(f"window.__toasts && window.__toasts.includes({json.dumps(text)})", timeout)
 
     def switch(self, app_id):
@@ -78,7 +78,7 @@ def session(display):
     home.write_document("settings", {"langChosen": True})
     program = conftest.App(home, display)
     try:
-        program.wait_for(READY)
+        program.wait_for(READY, MEDIA_TIMEOUT)
         # Every toast text is kept, so that a short-lived one is not missed between two polls.
         program.js("""window.__toasts = [];
             new MutationObserver(() => window.__toasts.push(document.getElementById('voneToast').textContent))
@@ -101,21 +101,21 @@ def wait_playing(app, beyond, timeout=MEDIA_TIMEOUT):
 def test_direct_files_play_with_their_playlist_and_subtitles(session, media):
     app = session.app
     session.switch("media")
-    app.wait_for("document.getElementById('mpOpenBtn')")
+    app.wait_for("document.getElementById('mpOpenBtn')", MEDIA_TIMEOUT)
     session.answer("open", [str(media["films"] / "a-clip.mp4")])
     session.click("mpOpenBtn")
     app.wait_for(f"{VIDEO}.src.includes('/stream?')", MEDIA_TIMEOUT)
     assert app.js(f"return {VIDEO}.crossOrigin") == "anonymous"
     wait_playing(app, 1.0)
     session.toast_seen("Sous-titres détectés automatiquement : a-clip.srt")
-    app.wait_for("!document.getElementById('mpSubOverlay').hidden")
+    app.wait_for("!document.getElementById('mpSubOverlay').hidden", MEDIA_TIMEOUT)
     assert session.text("mpSubOverlay") == "Bonjour le monde"
     assert session.text("mpTitleLabel") == "a-clip.mp4"
     items = app.js("return [...document.querySelectorAll('#mpPlaylistItems button')].map(b => b.textContent)")
     assert items == ["▶ a-clip.mp4", "2. b-clip.webm", "3. c-hevc.mkv"]
 
     session.click("mpNextBtn")
-    app.wait_for("document.getElementById('mpTitleLabel').textContent === 'b-clip.webm'")
+    app.wait_for("document.getElementById('mpTitleLabel').textContent === 'b-clip.webm'", MEDIA_TIMEOUT)
     app.wait_for(f"{VIDEO}.currentTime < 1 && {VIDEO}.src.includes('b-clip.webm')", MEDIA_TIMEOUT)
     wait_playing(app, 1.0)
     assert app.js("return document.querySelector('#mpPlaylistItems .active').textContent") == "▶ b-clip.webm"
@@ -140,7 +140,7 @@ def test_the_equaliser_preset_and_the_boost_set_the_nodes(session):
 
 def saved_file(session, name):
     path = session.home.root / name
-    session.app.wait_until(lambda: path.exists() and path.stat().st_size > 0, 30, f"{name} written")
+    session.app.wait_until(lambda: path.exists() and path.stat().st_size > 0, MEDIA_TIMEOUT, f"{name} written")
     return path
 
 
@@ -167,7 +167,7 @@ def test_snapshot_and_clip_are_saved_with_matching_types(session, media):
     assert session.text("mpRecBtn") == "⏺ Enregistrer extrait"
     nothing = "Aucune image enregistrée : l’enregistrement d’extraits est indisponible sur ce système."
     app.wait_until(lambda: target.exists() or app.js("return window.__toasts.includes(arguments[0])", nothing),
-                   30, "the clip or the message that none was recorded")
+                   MEDIA_TIMEOUT, "the clip or the message that none was recorded")
     if not target.exists():
         # WebKitGTK 2.50 on GStreamer 1.22 accepts the type but its recorder produces no bytes: nothing
         # is saved and the user is told so.
@@ -219,13 +219,13 @@ def test_detach_opens_a_window_at_the_current_position(session, media):
     before = set(driver.window_handles)
     position = app.js("""window.dispatchEvent(new CustomEvent('vone-miniplayer-cmd', { detail: { source: 'media', cmd: 'detach' } }));
         return 6 + document.getElementById('mpVideo').currentTime;""")
-    app.wait_until(lambda: len(set(driver.window_handles) - before) == 1, 30, "the detached window")
+    app.wait_until(lambda: len(set(driver.window_handles) - before) == 1, MEDIA_TIMEOUT, "the detached window")
     assert app.js(f"return {VIDEO}.paused") is True
     assert session.text("mpPlayBtn") == "▶ Lire"
     handle = (set(driver.window_handles) - before).pop()
     driver.switch_to.window(handle)
     try:
-        app.wait_for(READY, 30)
+        app.wait_for(READY, MEDIA_TIMEOUT)
         launch = app.js("return window.__VONE_LAUNCH__")
         assert launch["app"] == "media"
         assert launch["media"] == str(media["films"] / "c-hevc.mkv")
@@ -264,7 +264,7 @@ def dominant_near(app, hz, timeout=MEDIA_TIMEOUT):
 def test_two_tracks_crossfade_on_the_decks(session, media):
     app = session.app
     session.switch("music")
-    app.wait_for("document.getElementById('muOpenBtn')")
+    app.wait_for("document.getElementById('muOpenBtn')", MEDIA_TIMEOUT)
     session.answer("open", [str(media["music"] / "grave.wav"), str(media["music"] / "aigu.ogg")])
     session.click("muOpenBtn")
     app.wait_for("document.getElementById('muTitle').textContent === 'grave'", MEDIA_TIMEOUT)
@@ -281,16 +281,16 @@ def test_two_tracks_crossfade_on_the_decks(session, media):
     app.js("const r = document.getElementById('muXfRange'); r.value = '2'; r.dispatchEvent(new Event('input'));")
     assert session.text("muXfLbl") == "2 s"
     session.click("muNextBtn")
-    app.wait_for("document.getElementById('muTitle').textContent === 'aigu'")
+    app.wait_for("document.getElementById('muTitle').textContent === 'aigu'", MEDIA_TIMEOUT)
     app.wait_for(f"{DECKS}.deckGains[0].gain.value < 0.01 && {DECKS}.deckGains[1].gain.value > 0.99", MEDIA_TIMEOUT)
     high = dominant_near(app, 2000)
     assert high["b"] > 0.99
-    app.wait_for("document.getElementById('muDeckA').paused && document.getElementById('muDeckA').currentTime === 0", 15)
+    app.wait_for("document.getElementById('muDeckA').paused && document.getElementById('muDeckA').currentTime === 0", MEDIA_TIMEOUT)
     assert not app.js("return document.getElementById('muDeckB').paused")
 
 
 def next_prompt(driver):
-    return WebDriverWait(driver, conftest.DEFAULT_TIMEOUT).until(expected_conditions.alert_is_present())
+    return WebDriverWait(driver, MEDIA_TIMEOUT).until(expected_conditions.alert_is_present())
 
 
 def test_infos_prompts_write_music_meta(session, media):
@@ -310,9 +310,9 @@ def test_infos_prompts_write_music_meta(session, media):
     assert prompt.text == "Album :"
     prompt.dismiss()
     stored = session.home.config / "Velmarix Suite" / "music_meta.json"
-    app.wait_until(lambda: stored.exists() and "Sifflet" in stored.read_text(), 15, "music_meta written")
+    app.wait_until(lambda: stored.exists() and "Sifflet" in stored.read_text(), MEDIA_TIMEOUT, "music_meta written")
     assert json.loads(stored.read_text()) == {path: {"title": "Sifflet", "artist": "Oscillateur", "album": ""}}
-    app.wait_for("document.getElementById('muTitle').textContent === 'Sifflet'")
+    app.wait_for("document.getElementById('muTitle').textContent === 'Sifflet'", MEDIA_TIMEOUT)
     assert session.text("muArtist") == "Oscillateur"
 
 
@@ -321,12 +321,12 @@ def test_music_detach_opens_the_track_in_a_window(session, media):
     driver = app.driver
     before = set(driver.window_handles)
     app.js("window.dispatchEvent(new CustomEvent('vone-miniplayer-cmd', { detail: { source: 'music', cmd: 'detach' } }))")
-    app.wait_until(lambda: len(set(driver.window_handles) - before) == 1, 30, "the detached window")
+    app.wait_until(lambda: len(set(driver.window_handles) - before) == 1, MEDIA_TIMEOUT, "the detached window")
     assert session.text("muPlayBtn") == "▶ Lire"
     handle = (set(driver.window_handles) - before).pop()
     driver.switch_to.window(handle)
     try:
-        app.wait_for(READY, 30)
+        app.wait_for(READY, MEDIA_TIMEOUT)
         launch = app.js("return window.__VONE_LAUNCH__")
         assert launch["app"] == "music"
         assert launch["media"] == str(media["music"] / "aigu.ogg")
