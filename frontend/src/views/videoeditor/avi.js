@@ -109,11 +109,14 @@ function writeAvi({ width, height, fps, frames, audio = null }) {
   return w.bytes;
 }
 
+const REPEAT = new Uint8Array(0);
+
 /**
  * The captured picture for each output frame: the latest capture at or before the frame's time,
- * the first capture for frames before it. Every frame carries its picture: readers turn a stream
- * with gaps into a constant rate by stretching the last picture over the last gap, which would
- * make the picture outlast the sound.
+ * the first capture for frames before it. A frame that shows the same capture as the one before
+ * is an empty chunk, which readers take as "repeat the previous picture", so the file holds each
+ * picture once. The last second always carries its pictures: readers turning the stream into a
+ * constant rate stretch the final picture by the last gaps they saw, and it would outlast the sound.
  * @param {{t: number, bytes: Uint8Array}[]} captures in time order
  * @param {number} duration seconds
  * @param {number} fps
@@ -121,12 +124,15 @@ function writeAvi({ width, height, fps, frames, audio = null }) {
 function framesAtRate(captures, duration, fps) {
   if (!captures.length) return [];
   const count = Math.max(1, Math.round(duration * fps));
+  const fullFrom = count - Math.max(2, Math.round(fps));
   const frames = [];
   let at = 0;
+  let shown = -1;
   for (let i = 0; i < count; i += 1) {
     const time = i / fps;
     while (at + 1 < captures.length && captures[at + 1].t <= time + 1e-6) at += 1;
-    frames.push(captures[at].bytes);
+    frames.push(at === shown && i < fullFrom ? REPEAT : captures[at].bytes);
+    shown = at;
   }
   return frames;
 }

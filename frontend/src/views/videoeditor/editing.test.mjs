@@ -183,7 +183,9 @@ test("AVI fallback: sizes, stream headers, interleaved chunks with their index, 
   const { framesAtRate, pcm16, writeAvi } = await import("./avi.js");
   const a = new Uint8Array([1, 2, 3]);
   const b = new Uint8Array([4, 5, 6, 7]);
-  assert.deepEqual(framesAtRate([{ t: 0.05, bytes: a }, { t: 0.5, bytes: b }], 1, 4), [a, a, b, b]);
+  const empty = new Uint8Array(0);
+  // Repeats are empty chunks, except over the last second (here 4 frames at 4 per second).
+  assert.deepEqual(framesAtRate([{ t: 0.05, bytes: a }, { t: 0.5, bytes: b }], 2, 4), [a, empty, b, empty, b, b, b, b]);
   assert.deepEqual(framesAtRate([], 1, 4), []);
   assert.deepEqual([...pcm16([new Float32Array([1, -1, 0])])], [0xff, 0x7f, 0x00, 0x80, 0, 0]);
   const file = writeAvi({ width: 16, height: 8, fps: 4, frames: [a, b],
