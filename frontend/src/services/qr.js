@@ -90,4 +90,40 @@ function qrSvg(qr, size, foreground, background) {
     + `<g fill="${attribute(foreground)}">${cells.join("")}</g></svg>`;
 }
 
-export { drawQr, makeQr, moduleRect, qrSvg };
+/**
+ * A scalable SVG of the code that fills its box (width and height 100 %), drawn with square cells
+ * of `cell` units and a margin of `margin` units, white behind black.
+ * @param {QrModules} qr @param {number} [cell] @param {number} [margin]
+ */
+function qrSvgScalable(qr, cell = 4, margin = 6) {
+  const side = qr.count * cell + 2 * margin;
+  const cells = [];
+  for (let row = 0; row < qr.count; row += 1) {
+    for (let column = 0; column < qr.count; column += 1) {
+      if (qr.isDark(row, column)) cells.push(`M${margin + column * cell},${margin + row * cell}h${cell}v${cell}h-${cell}z`);
+    }
+  }
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%" viewBox="0 0 ${side} ${side}" preserveAspectRatio="xMinYMin meet">`
+    + `<rect width="${side}" height="${side}" fill="#ffffff"/><path d="${cells.join("")}" fill="#000000"/></svg>`;
+}
+
+/**
+ * Fills a box with the scalable code of an address; without the library the box says so with the
+ * address, and when drawing fails it shows the address alone. The address enters as text.
+ * @param {HTMLElement} box @param {string} address
+ */
+function fillQrBox(box, address) {
+  let qr = null;
+  try {
+    qr = makeQr(address);
+    if (!qr) {
+      box.replaceChildren("QR indisponible", document.createElement("br"), address);
+      return;
+    }
+    box.innerHTML = qrSvgScalable(qr);
+  } catch {
+    box.replaceChildren(address);
+  }
+}
+
+export { drawQr, fillQrBox, makeQr, moduleRect, qrSvg, qrSvgScalable };

@@ -1,6 +1,7 @@
 import { createCalendarView } from "./calendar/index.js";
 import { createContactsView } from "./contacts/index.js";
 import { createDocsView } from "./docs/index.js";
+import { createDropView } from "./drop/index.js";
 import { homeView } from "./home/index.js";
 import { createMailView } from "./mail/index.js";
 import { createMediaView } from "./media/index.js";
@@ -11,6 +12,7 @@ import { createSettingsView } from "./settings/index.js";
 import { sheetsView } from "./sheets/index.js";
 import { slidesView } from "./slides/index.js";
 import { createToolboxView } from "./toolbox/index.js";
+import { createTvServerView } from "./tvserver/index.js";
 import { videoEditorView } from "./videoeditor/index.js";
 
 // The views of the 18 apps, by app id. The shell builds a view the first time its app is shown
@@ -45,12 +47,14 @@ const VIEWS = {
   calendar: createCalendarView(),
   contacts: createContactsView(),
   docs: createDocsView(),
+  drop: createDropView(),
   notes: createNotesView(),
   photos: createPhotosView(),
   settings: createSettingsView(),
   sheets: sheetsView,
   slides: slidesView,
   toolbox: createToolboxView(),
+  tvserver: createTvServerView(),
   videoeditor: videoEditorView,
 };
 

@@ -1,0 +1,175 @@
+"""The TV server and Drop views in the real program, started once for the file: the LAN media
+server started from the view and read with curl (its playlist, a busy port), and the Drop bridge
+with curl playing the phone (uploads, the note, the state)."""
+import json
+import shutil
+import socket
+import subprocess
+import tempfile
+import urllib.parse
+from pathlib import Path
+
+import pytest
+
+import conftest
+
+READY = "document.documentElement.dataset.voneReady === 'true'"
+
+
+class Session:
+    def __init__(self, app, home):
+        self.app = app
+        self.home = home
+        self.answers = {"open": []}
+
+    def answer(self, kind, value):
+        self.answers[kind].append(value)
+        self.app.set_dialog_answers(self.answers)
+
+    def click(self, selector):
+        self.app.js("document.querySelector(arguments[0]).click()", selector)
+
+    def text(self, selector):
+        return self.app.js("return document.querySelector(arguments[0])?.textContent ?? null", selector)
+
+    def type(self, selector, value):
+        self.app.js("""const input = document.querySelector(arguments[0]);
+            input.value = arguments[1];
+            input.dispatchEvent(new Event('input', { bubbles: true }));""", selector, value)
+
+    def toast(self, text):
+        try:
+            self.app.wait_for(f"document.getElementById('voneToast').textContent === {json.dumps(text)}")
+        except AssertionError:
+            raise AssertionError(f"the toast says {self.text('#voneToast')!r}, not {text!r}") from None
+        self.app.js("document.getElementById('voneToast').textContent = ''")
+
+    def switch(self, app_id):
+        self.app.js(f"document.querySelector(\".vone-nav-btn[data-app='{app_id}']\").click()")
+
+    def document(self, key):
+        return json.loads((self.home.config / "Velmarix Suite" / f"{key}.json").read_text())
+
+
+def curl(*args, data=None):
+    command = ["curl", "-sS", "--max-time", "20", *args]
+    return subprocess.run(command, input=data, capture_output=True, check=True, timeout=30).stdout
+
+
+@pytest.fixture(scope="module")
+def session(display):
+    root = Path(tempfile.mkdtemp(prefix="vone-e2e-net-"))
+    home = conftest.TestHome(root)
+    home.write_document("settings", {"langChosen": True})
+    app = conftest.App(home, display)
+    try:
+        app.driver.set_window_size(1440, 900)
+        app.wait_for(READY)
+        yield Session(app, home)
+    finally:
+        for command in ("lan_media_stop", "drop_stop"):
+            try:
+                app.invoke(command)
+            except Exception:  # the program may already be gone
+                pass
+        app.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_the_tv_server_starts_on_a_free_port_and_serves_its_playlist(session):
+    app = session.app
+    videos = session.home.home / "Videos"
+    (videos / "film du dimanche.mp4").write_bytes(b"\0" * 2048)
+    (session.home.home / "Music" / "chanson.mp3").write_bytes(b"\0" * 1024)
+    session.switch("tvserver")
+    app.wait_for("document.getElementById('tvStart') !== null")
+    assert session.text("#tvPill") == "⚪ ARRÊTÉ"
+    session.click("#tvStart")
+    session.toast("Ajoutez d’abord au moins un dossier à partager !")
+    # The asked port is held by another program: the server takes another one, which the view shows.
+    busy = socket.socket()
+    busy.bind(("0.0.0.0", 0))
+    busy.listen(1)
+    port = busy.getsockname()[1]
+    try:
+        for folder in (videos, videos, session.home.home / "Music"):
+            session.answer("open", str(folder))
+            session.click("#tvAddFolder")
+            app.wait_for(f"document.getElementById('tvFolders').textContent.includes({json.dumps(folder.name)})")
+        app.wait_for("document.getElementById('tvFolderCount').textContent === '📁 Dossiers partagés (2)'")
+        session.type("#tvName", "   ")
+        session.type("#tvPort", str(port))
+        session.click("#tvStart")
+        app.wait_for("document.getElementById('tvPill')?.textContent === '🟢 EN LIGNE SUR VOTRE WI-FI'", 30)
+        web = session.text("#tvWebUrl")
+        used = urllib.parse.urlsplit(web).port
+        assert used and used != port
+        assert session.text("#tvM3uUrl") == f"{web.rstrip('/')}/playlist.m3u"
+        assert session.text("#tvCounts") == "🎬 1 vidéos🎵 1 musiques🖼️ 0 photos"
+        assert app.js("return document.querySelector('#tvQr svg') !== null")
+        playlist = curl(f"http://127.0.0.1:{used}/playlist.m3u").decode()
+        assert "film du dimanche.mp4" in playlist or "film%20du%20dimanche" in playlist
+        stored = session.document("lan_media_cfg")
+        assert stored["name"] == "Velmarix Media Server" and stored["port"] == port
+        assert stored["folders"] == [str(videos), str(session.home.home / "Music")]
+        assert "Velmarix Media Server" in session.text("#tvGuide")
+        # Removing a folder while running rescans: the music is gone.
+        app.js("document.querySelectorAll('.tv-remove')[1].click()")
+        app.wait_for("document.getElementById('tvCounts')?.textContent === '🎬 1 vidéos🎵 0 musiques🖼️ 0 photos'")
+        session.click("#tvStop")
+        session.toast("Serveur média arrêté.")
+        assert session.text("#tvPill") == "⚪ ARRÊTÉ"
+    finally:
+        busy.close()
+
+
+def test_drop_pairs_receives_and_shows_the_phone_note_as_text(session):
+    app = session.app
+    shared = session.home.home / "Documents" / "à envoyer.pdf"
+    shared.write_bytes(b"%PDF-1.4 partage")
+    session.switch("drop")
+    app.wait_for("document.getElementById('dpStart') !== null")
+    assert session.text("#dpPill") == "⚪ EN VEILLE"
+    session.click("#dpStart")
+    app.wait_for("document.getElementById('dpPin') !== null", 20)
+    status = app.invoke("drop_status")["value"]
+    pin, port = status["pin"], status["port"]
+    assert session.text("#dpPill") == f"🟢 ACTIF • PIN {pin}"
+    assert session.text("#dpPairUrl") == status["pairUrl"]
+    assert app.js("return document.querySelector('#dpQr svg') !== null")
+    base = f"http://127.0.0.1:{port}"
+
+    session.answer("open", [str(shared), str(shared)])
+    session.click("#dpChoose")
+    session.toast("2 fichier(s) partagé(s) avec le téléphone !")
+    assert session.text("#dpSharedCount") == "📤 Envoyer vers le téléphone (1)"
+
+    # The phone uploads a file: it is announced at the next poll and listed.
+    curl("-X", "POST", "--data-binary", "@-", f"{base}/upload?pin={pin}&name=photo-1.jpg", data=b"jpeg")
+    session.toast("📲 Fichier reçu : photo-1.jpg")
+    assert session.text("#dpReceivedCount") == "📥 Reçus du téléphone (1)"
+
+    # A hostile note from the phone is shown as the text area's value, never as markup.
+    hostile = '<img src=x onerror="window.__owned=1">'
+    curl("-X", "POST", "--data-binary", "@-", f"{base}/api/note?pin={pin}", data=hostile.encode())
+    app.wait_for(f"document.getElementById('dpNote').value === {json.dumps(hostile)}", 15)
+    assert app.js("return window.__owned === undefined && document.querySelector('.dp-view img') === null")
+
+    # The page's note reaches the phone.
+    session.type("#dpNote", "https://exemple.fr/rdv")
+    session.click("#dpSendNote")
+    session.toast("📋 Note mise à jour sur le téléphone !")
+    state = json.loads(curl(f"{base}/api/state?pin={pin}"))
+    assert json.dumps(state, ensure_ascii=False).count("https://exemple.fr/rdv") == 1
+
+    # Once the server's list of 80 is full, a new file is still announced.
+    for i in range(2, 82):
+        curl("-X", "POST", "--data-binary", "@-", f"{base}/upload?pin={pin}&name=lot-{i}.jpg", data=b"x")
+    session.toast("📲 Fichier reçu : lot-81.jpg")
+    curl("-X", "POST", "--data-binary", "@-", f"{base}/upload?pin={pin}&name=dernier.jpg", data=b"y")
+    session.toast("📲 Fichier reçu : dernier.jpg")
+    assert app.js("return document.querySelector('#dpReceived .dp-name').textContent") == "✅ dernier.jpg"
+
+    session.click("#dpStop")
+    session.toast("Velmarix Drop mis en veille.")
+    assert session.text("#dpPill") == "⚪ EN VEILLE"
