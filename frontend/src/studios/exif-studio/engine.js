@@ -1,6 +1,7 @@
 // The metadata engine: kind detection, inspection and the lossless rewrites of each container.
 // Nothing here throws: a malformed structure ends its walk and keeps what was read.
 import { inspectJpeg, inspectPng, rewriteJpeg, rewritePng } from "./photo-formats.js";
+import { inspectWav, inspectWebp, rewriteWav, rewriteWebp } from "./riff-formats.js";
 import { buildTiffExif, emptyMeta, parseTiffExif } from "./tiff.js";
 
 const startsWith = (bytes, at, text) => at + text.length <= bytes.length && [...text].every((ch, i) => bytes[at + i] === ch.charCodeAt(0));
@@ -24,8 +25,11 @@ function detectKind(bytes, name = "", mime = "") {
   return { kind: "unsupported", group: "other", ext, mime: type };
 }
 
-const READERS = { jpeg: inspectJpeg, png: inspectPng };
-const WRITERS = { jpeg: (bytes, tiff) => rewriteJpeg(bytes, tiff), png: (bytes, tiff, meta) => rewritePng(bytes, tiff, meta) };
+const READERS = { jpeg: inspectJpeg, png: inspectPng, webp: inspectWebp, wav: inspectWav };
+const WRITERS = {
+  jpeg: (bytes, tiff) => rewriteJpeg(bytes, tiff), png: (bytes, tiff, meta) => rewritePng(bytes, tiff, meta),
+  webp: (bytes, tiff) => rewriteWebp(bytes, tiff), wav: (bytes, tiff, meta) => rewriteWav(bytes, meta),
+};
 
 /** What a file holds: its kind and the metadata found, with the names of other blocks. */
 function inspectFileBytes(bytes, name = "", mime = "") {

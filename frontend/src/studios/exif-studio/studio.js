@@ -5,12 +5,13 @@ import { inspectFileBytes, transformFileBytes } from "./engine.js";
 import { emptyMeta } from "./tiff.js";
 
 const ACCEPT = "image/jpeg,image/png,image/webp,video/mp4,video/quicktime,.mov,.m4v,audio/mpeg,.mp3,audio/wav,.wav,audio/mp4,.m4a";
-const SUPPORTED = new Set(["jpeg", "png"]);
+const SUPPORTED = new Set(["jpeg", "png", "webp", "wav"]);
 const ROWS = [["gpsLat", "📍 Latitude GPS"], ["gpsLon", "📍 Longitude GPS"], ["make", "📷 Marque"], ["model", "📱 Modèle"], ["date", "📅 Date"],
   ["software", "💻 Logiciel"], ["title", "🏷️ Titre"], ["artist", "👤 Artiste / Auteur"], ["album", "💿 Album"], ["year", "🗓️ Année"],
   ["genre", "🎸 Genre"], ["track", "🔢 Piste"], ["copyright", "© Copyright"], ["comment", "💬 Commentaire"]];
 const FORM = [["title", "Titre / Description"], ["artist", "Artiste / Auteur"], ["copyright", "Copyright / Droits"], ["software", "Logiciel / Encodeur"],
-  ["date", "Date (AAAA:MM:JJ HH:MM:SS)"], ["comment", "Commentaire"], ["make", "Marque de l’appareil", "photo"], ["model", "Modèle de l’appareil", "photo"],
+  ["date", "Date (AAAA:MM:JJ HH:MM:SS)"], ["comment", "Commentaire"], ["album", "Album", "music"], ["year", "Année", "music"],
+  ["genre", "Genre musical", "music"], ["track", "Numéro de piste", "music"], ["make", "Marque de l’appareil", "photo"], ["model", "Modèle de l’appareil", "photo"],
   ["gpsLat", "Latitude GPS", "photo"], ["gpsLon", "Longitude GPS", "photo"]];
 const GAP_MS = 280;
 
@@ -45,7 +46,9 @@ async function reencoded(item) {
     canvas.width = image.naturalWidth;
     canvas.height = image.naturalHeight;
     canvas.getContext("2d").drawImage(image, 0, 0);
-    const mime = item.info.kind === "png" ? "image/png" : "image/jpeg";
+    // PNG and WebP keep their format; a canvas that cannot write WebP answers PNG, and then the
+    // lossless rewrite is used instead.
+    const mime = { png: "image/png", webp: "image/webp" }[item.info.kind] ?? "image/jpeg";
     const blob = await new Promise((resolve) => canvas.toBlob(resolve, mime, 0.94));
     return blob && blob.type === mime ? new Uint8Array(await blob.arrayBuffer()) : null;
   } catch {
@@ -195,7 +198,8 @@ function createExifStudio(root, helpers) {
   function drawForm(button, many) {
     const item = state.active;
     if (state.mode !== "edit" || !item) return form.replaceChildren();
-    const fields = FORM.filter(([, , only]) => !only || item.info.group !== "audio").map(([k, label]) => {
+    const shown = { photo: item.info.group !== "audio", music: item.info.group !== "photo" };
+    const fields = FORM.filter(([, , only]) => !only || shown[only]).map(([k, label]) => {
       const field = el("input", { class: "vone-input", "data-field": k });
       field.value = item.edited[k] ?? "";
       field.addEventListener("input", () => {

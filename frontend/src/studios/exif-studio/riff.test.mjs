@@ -1,0 +1,103 @@
+// WebP and WAV rewrites on files made during the test by cwebp, ImageMagick and ffmpeg, read back by
+// webpinfo, exiftool and ffmpeg.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inspectFileBytes, transformFileBytes } from "./engine.js";
+
+const dir = mkdtempSync(join(tmpdir(), "exif-riff-"));
+process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
+const run = (cmd, ...args) => execFileSync(cmd, args.map(String), { encoding: "utf8", timeout: 60000, stdio: ["ignore", "pipe", "pipe"] });
+const tags = (path) => JSON.parse(run("exiftool", "-j", "-a", "-G1", "-n", path))[0];
+const save = (name, bytes) => {
+  const path = join(dir, name);
+  writeFileSync(path, bytes);
+  return path;
+};
+const rgba = (path) => execFileSync("convert", [path, "-depth", "8", "rgba:-"]).toString("hex");
+
+function webp(name, lossless, from = "#ff000080", to = "#0000ffff") {
+  const png = join(dir, `${name}.png`);
+  run("convert", "-size", "48x32", `gradient:${from}-${to}`, png);
+  const out = join(dir, `${name}.webp`);
+  run("cwebp", "-quiet", ...(lossless ? ["-lossless"] : ["-q", "80"]), png, "-o", out);
+  return out;
+}
+
+test("WebP lossy and lossless with alpha: EXIF added with a VP8X that keeps the alpha, then erased", () => {
+  for (const [name, lossless] of [["lossy", false], ["lossless", true]]) {
+    const src = webp(name, lossless);
+    const bytes = readFileSync(src);
+    const info = inspectFileBytes(bytes, `${name}.webp`);
+    assert.equal(info.kind, "webp");
+    const edited = save(`${name}-edited.webp`, transformFileBytes(bytes, info, "edit", { artist: "Alice", gpsLat: "10.5", gpsLon: "-3.25" }));
+    const check = run("webpinfo", edited);
+    assert.doesNotMatch(check, /Errors detected|Failed/);
+    assert.match(check, /Chunk EXIF/);
+    // The VP8X in front (made here for the lossless file) says the image has alpha.
+    const head = readFileSync(edited);
+    assert.equal(head.toString("latin1", 12, 16), "VP8X");
+    assert.equal(head[20] & 0x18, 0x18, name);
+    const t = tags(edited);
+    assert.equal(t["IFD0:Artist"], "Alice");
+    assert.deepEqual([t["GPS:GPSLongitude"], t["GPS:GPSLongitudeRef"]], [3.25, "W"]);
+    assert.equal(rgba(edited), rgba(src), name);
+    const back = inspectFileBytes(readFileSync(edited), "x.webp");
+    assert.deepEqual([back.meta.artist, back.meta.gpsLat, back.meta.gpsLon], ["Alice", "10.500000", "-3.250000"]);
+    const clean = save(`${name}-clean.webp`, transformFileBytes(readFileSync(edited), back, "clean"));
+    assert.doesNotMatch(run("webpinfo", clean), /Errors detected|Chunk EXIF/);
+    assert.equal(rgba(clean), rgba(src), name);
+  }
+});
+
+test("a WebP without VP8X whose size cannot be found still gets its EXIF chunk, last", () => {
+  const bytes = Uint8Array.from(readFileSync(webp("odd", false, "#ff0000", "#0000ff")));
+  assert.equal(Buffer.from(bytes).toString("latin1", 12, 16), "VP8 ");
+  bytes[12 + 8 + 3] = 0; // the key-frame start code is no longer there
+  const out = transformFileBytes(bytes, inspectFileBytes(bytes, "odd.webp"), "edit", { title: "T" });
+  const text = Buffer.from(out).toString("latin1");
+  assert.ok(!text.includes("VP8X") && text.lastIndexOf("EXIF") > text.indexOf("VP8 "));
+  assert.equal(Buffer.from(out).readUInt32LE(4), out.length - 8);
+});
+
+test("WAV: LIST INFO read, rewritten with unpadded sizes, audio untouched", () => {
+  const src = join(dir, "tone.wav");
+  run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2", "-metadata", "title=Ancien", "-metadata", "artist=Bob", "-y", src);
+  const bytes = readFileSync(src);
+  const info = inspectFileBytes(bytes, "tone.wav");
+  assert.deepEqual([info.kind, info.group, info.meta.title, info.meta.artist], ["wav", "audio", "Ancien", "Bob"]);
+  const edited = save("tone-edited.wav", transformFileBytes(bytes, info, "edit", { title: "Solo", genre: "Jazz manouche", track: "7" }));
+  const probe = JSON.parse(run("ffprobe", "-v", "error", "-show_format", "-of", "json", edited)).format.tags;
+  assert.deepEqual([probe.title, probe.genre, probe.artist], ["Solo", "Jazz manouche", undefined]);
+  const out = readFileSync(edited);
+  // "Solo" and its NUL make five bytes: the size says 5 and a pad byte follows.
+  const inam = out.indexOf("INAM");
+  assert.equal(out.readUInt32LE(inam + 4), 5);
+  assert.equal(out[inam + 8 + 5], 0);
+  const md5 = (path) => run("ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-");
+  assert.equal(md5(edited), md5(src));
+  const clean = save("tone-clean.wav", transformFileBytes(out, inspectFileBytes(out, "x.wav"), "clean"));
+  assert.equal(JSON.parse(run("ffprobe", "-v", "error", "-show_format", "-of", "json", clean)).format.tags, undefined);
+  assert.equal(md5(clean), md5(src));
+});
+
+test("a seeded fuzz of 10,000 mutations of each RIFF fixture never throws", () => {
+  const fixtures = ["lossless.webp", "tone.wav"].map((n) => readFileSync(join(dir, n)));
+  let seed = 7;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed / 0x7fffffff;
+  };
+  const deadline = Date.now() + 20000;
+  for (const original of fixtures) {
+    for (let i = 0; i < 10000 && Date.now() < deadline; i += 1) {
+      const bytes = Uint8Array.from(original.subarray(0, Math.max(12, Math.floor(original.length * (random() < 0.2 ? random() : 1)))));
+      for (let k = 0, n = 1 + Math.floor(random() * 6); k < n; k += 1) bytes[Math.floor(random() * bytes.length)] = Math.floor(random() * 256);
+      const info = inspectFileBytes(bytes, "x");
+      for (const mode of ["clean", "edit"]) assert.ok(transformFileBytes(bytes, info, mode, { title: "t" }).length <= bytes.length + 4096);
+    }
+  }
+});
