@@ -32,7 +32,7 @@ def libreoffice_pdf(pages, name):
     text = scratch / f"{name}.txt"
     lines = []
     for page in range(pages):
-        lines += [f"Page {page + 1} — ligne {i} du document de mesure, avec assez de texte pour remplir la ligne." for i in range(46)]
+        lines += [f"Page {page + 1}, ligne {i} du document de mesure." for i in range(30)]
     text.write_text("\n".join(lines), encoding="utf-8")
     subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{scratch}/lo", "--convert-to", "pdf",
                     "--outdir", str(scratch), str(text)], check=True, capture_output=True, timeout=900)
@@ -93,7 +93,7 @@ def main():
         poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(big), str(scratch / "p")]) for _ in range(RUNS)]
         mupdf = [timed(["mutool", "draw", "-r", "96", "-o", str(scratch / "m.png"), str(big), "1"]) for _ in range(RUNS)]
         o, p, m = (statistics.median(v) for v in (ours, poppler, mupdf))
-        print(f"open 500 pages to first painted page: studio {o:.2f} s, pdftoppm {p:.2f} s ({o / p:.1f}×), "
+        print(f"open {big.name} to its first painted page: studio {o:.2f} s, pdftoppm {p:.2f} s ({o / p:.1f}×), "
               f"mutool draw {m:.2f} s ({o / m:.1f}×)")
 
         open_in_studio(hundred)
@@ -116,12 +116,12 @@ def main():
         vector = [export("vector", f"vector-{i}.pdf") for i in range(RUNS)]
         copy = [timed(["qpdf", "--empty", "--pages", str(hundred), "--", str(scratch / "q.pdf")]) for _ in range(RUNS)]
         v, q = statistics.median(vector), statistics.median(copy)
-        print(f"vector export, 100 pages: studio {v:.2f} s, qpdf --empty --pages {q:.3f} s ({v / q:.0f}×)")
+        print(f"vector export of {hundred.name}: studio {v:.2f} s, qpdf --empty --pages {q:.3f} s ({v / q:.0f}×)")
         # 200 DPI: the "gray" mode flattens every page at 200 DPI (the optimisation is not "vector").
         peak_before = max((peak_kib(pid) for pid in web), default=0)
         flat = export("gray", "flat.pdf")
         peak_after = max((peak_kib(pid) for pid in web), default=0)
-        print(f"200-DPI flattened export, 100 pages: {flat:.1f} s, {(scratch / 'flat.pdf').stat().st_size // 1024} KiB; "
+        print(f"200-DPI flattened export of {hundred.name}: {flat:.1f} s, {(scratch / 'flat.pdf').stat().st_size // 1024} KiB; "
               f"web process peak resident memory {peak_after // 1024} MiB (before the export {peak_before // 1024} MiB)")
     finally:
         app.close()
