@@ -1,6 +1,7 @@
 // The metadata engine: kind detection, inspection and the lossless rewrites of each container.
 // Nothing here throws: a malformed structure ends its walk and keeps what was read.
 import { inspectJpeg, inspectPng, rewriteJpeg, rewritePng } from "./photo-formats.js";
+import { inspectMp3, rewriteMp3 } from "./mp3.js";
 import { inspectWav, inspectWebp, rewriteWav, rewriteWebp } from "./riff-formats.js";
 import { buildTiffExif, emptyMeta, parseTiffExif } from "./tiff.js";
 
@@ -25,10 +26,11 @@ function detectKind(bytes, name = "", mime = "") {
   return { kind: "unsupported", group: "other", ext, mime: type };
 }
 
-const READERS = { jpeg: inspectJpeg, png: inspectPng, webp: inspectWebp, wav: inspectWav };
+const READERS = { jpeg: inspectJpeg, png: inspectPng, webp: inspectWebp, wav: inspectWav, mp3: inspectMp3 };
 const WRITERS = {
   jpeg: (bytes, tiff) => rewriteJpeg(bytes, tiff), png: (bytes, tiff, meta) => rewritePng(bytes, tiff, meta),
   webp: (bytes, tiff) => rewriteWebp(bytes, tiff), wav: (bytes, tiff, meta) => rewriteWav(bytes, meta),
+  mp3: (bytes, tiff, meta, cover, mode) => rewriteMp3(bytes, mode === "edit" ? meta : null, cover),
 };
 
 /** What a file holds: its kind and the metadata found, with the names of other blocks. */
@@ -41,21 +43,21 @@ function inspectFileBytes(bytes, name = "", mime = "") {
   } catch {
     // A reader fault leaves the file described as holding nothing.
   }
-  return { ...kind, meta: found.meta, extras: found.extras, cover: null, orientation: found.orientation };
+  return { ...kind, meta: found.meta, extras: found.extras, cover: found.cover ?? null, orientation: found.orientation };
 }
 
 /**
  * The file rewritten without its metadata ("clean") or with only the given fields ("edit"). The
  * photo's EXIF Orientation is kept in both, so that a portrait photo stays upright.
  */
-function transformFileBytes(bytes, info, mode, meta = emptyMeta()) {
+function transformFileBytes(bytes, info, mode, meta = emptyMeta(), cover = null) {
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes ?? []);
   const write = WRITERS[info?.kind];
   if (!write) return data;
   try {
     const keep = { orientation: info.orientation };
     const tiff = buildTiffExif(mode === "edit" ? meta : emptyMeta(), keep);
-    return write(data, tiff, mode === "edit" ? meta : emptyMeta());
+    return write(data, tiff, mode === "edit" ? meta : emptyMeta(), mode === "edit" ? cover : null, mode);
   } catch {
     return data;
   }

@@ -101,3 +101,42 @@ test("a seeded fuzz of 10,000 mutations of each RIFF fixture never throws", () =
     }
   }
 });
+
+test("MP3: ID3v2 and ID3v1 read; erase keeps only the audio; edit writes an ID3v2.3 tag in UTF-16 with the cover", () => {
+  const src = join(dir, "tone.mp3");
+  const cover = join(dir, "cover.jpg");
+  run("convert", "-size", "16x16", "xc:#aa3300", cover);
+  run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-i", cover, "-map", "0:a", "-map", "1:v", "-c:v", "copy",
+    "-id3v2_version", "3", "-write_id3v1", "1", "-metadata", "title=Ancien", "-metadata", "artist=Bob", "-metadata", "comment=note", "-metadata:s:v", "comment=Cover (front)", "-y", src);
+  const bytes = readFileSync(src);
+  const info = inspectFileBytes(bytes, "tone.mp3");
+  assert.deepEqual([info.kind, info.meta.title, info.meta.artist, info.cover?.mime], ["mp3", "Ancien", "Bob", "image/jpeg"]);
+  assert.ok(info.extras.includes("ID3v1"));
+  assert.deepEqual(Buffer.from(info.cover.bytes), readFileSync(cover));
+  const md5 = (path) => run("ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-");
+  const clean = transformFileBytes(bytes, info, "clean");
+  const tagEnd = 10 + ((bytes[6] << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9]);
+  assert.deepEqual(Buffer.from(clean), bytes.subarray(tagEnd, bytes.length - 128));
+  const cleanPath = save("tone-clean.mp3", clean);
+  assert.equal(md5(cleanPath), md5(src));
+  const edited = save("tone-edited.mp3", transformFileBytes(bytes, info, "edit", { title: "Été", album: "Disque", comment: "à lire" }, info.cover));
+  const probe = JSON.parse(run("ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", edited));
+  assert.deepEqual([probe.format.tags.title, probe.format.tags.album, probe.format.tags.artist], ["Été", "Disque", undefined]);
+  assert.ok(probe.streams.some((s) => s.codec_type === "video"), "the cover");
+  assert.equal(md5(edited), md5(src));
+  const back = inspectFileBytes(readFileSync(edited), "x.mp3");
+  assert.deepEqual([back.meta.title, back.meta.comment, back.extras.includes("ID3v1")], ["Été", "à lire", false]);
+  // A seeded fuzz of the tagged file, bounded in count and time.
+  let seed = 11;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed / 0x7fffffff;
+  };
+  const deadline = Date.now() + 15000;
+  for (let i = 0; i < 10000 && Date.now() < deadline; i += 1) {
+    const mutated = Uint8Array.from(bytes.subarray(0, Math.max(4, Math.floor(bytes.length * (random() < 0.2 ? random() : 1)))));
+    for (let k = 0, n = 1 + Math.floor(random() * 6); k < n; k += 1) mutated[Math.floor(random() * Math.min(mutated.length, 2000))] = Math.floor(random() * 256);
+    const found = inspectFileBytes(mutated, "x.mp3");
+    for (const mode of ["clean", "edit"]) assert.ok(transformFileBytes(mutated, found, mode, { title: "t" }, found.cover).length <= mutated.length + 4096);
+  }
+});

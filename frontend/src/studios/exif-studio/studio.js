@@ -5,7 +5,7 @@ import { inspectFileBytes, transformFileBytes } from "./engine.js";
 import { emptyMeta } from "./tiff.js";
 
 const ACCEPT = "image/jpeg,image/png,image/webp,video/mp4,video/quicktime,.mov,.m4v,audio/mpeg,.mp3,audio/wav,.wav,audio/mp4,.m4a";
-const SUPPORTED = new Set(["jpeg", "png", "webp", "wav"]);
+const SUPPORTED = new Set(["jpeg", "png", "webp", "wav", "mp3"]);
 const ROWS = [["gpsLat", "📍 Latitude GPS"], ["gpsLon", "📍 Longitude GPS"], ["make", "📷 Marque"], ["model", "📱 Modèle"], ["date", "📅 Date"],
   ["software", "💻 Logiciel"], ["title", "🏷️ Titre"], ["artist", "👤 Artiste / Auteur"], ["album", "💿 Album"], ["year", "🗓️ Année"],
   ["genre", "🎸 Genre"], ["track", "🔢 Piste"], ["copyright", "© Copyright"], ["comment", "💬 Commentaire"]];
@@ -95,7 +95,7 @@ function createExifStudio(root, helpers) {
       const pixels = await reencoded(item);
       if (pixels) return pixels;
     }
-    return transformFileBytes(item.bytes, item.info, mode, meta);
+    return transformFileBytes(item.bytes, item.info, mode, meta, item.removeCover ? null : item.info.cover);
   }
 
   async function exportOne(item, mode = state.mode, meta = item.edited) {
