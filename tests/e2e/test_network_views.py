@@ -1,6 +1,7 @@
-"""The TV server and Drop views in the real program, started once for the file: the LAN media
-server started from the view and read with curl (its playlist, a busy port), and the Drop bridge
-with curl playing the phone (uploads, the note, the state)."""
+"""The cloud, TV server and Drop views in the real program, started once for the file: provider
+folders in the scratch home browsed and linked, the LAN media server started from the view and read
+with curl (its playlist, a busy port), and the Drop bridge with curl playing the phone (uploads, the
+note, the state)."""
 import json
 import shutil
 import socket
@@ -61,6 +62,11 @@ def session(display):
     root = Path(tempfile.mkdtemp(prefix="vone-e2e-net-"))
     home = conftest.TestHome(root)
     home.write_document("settings", {"langChosen": True})
+    dropbox = home.home / "Dropbox"
+    (dropbox / "Photos" / "Été").mkdir(parents=True)
+    (dropbox / "Photos" / "plage.jpg").write_bytes(b"\xff\xd8" * 800)
+    (dropbox / "compte rendu.txt").write_text("Réunion du lundi\n")
+    (dropbox / ".cache").write_text("caché")
     app = conftest.App(home, display)
     try:
         app.driver.set_window_size(1440, 900)
@@ -173,3 +179,48 @@ def test_drop_pairs_receives_and_shows_the_phone_note_as_text(session):
     session.click("#dpStop")
     session.toast("Velmarix Drop mis en veille.")
     assert session.text("#dpPill") == "⚪ EN VEILLE"
+
+
+def test_the_cloud_view_browses_a_provider_folder_and_links_another(session):
+    app = session.app
+    dropbox = session.home.home / "Dropbox"
+    session.switch("cloud")
+    # The connected drive is browsed at once; the others are offered as web sites.
+    app.wait_for("document.getElementById('clPath')?.textContent === " + json.dumps(str(dropbox)), 20)
+    assert session.text("#clRootName") == "Dropbox"
+    assert app.js("return document.querySelector('.cl-box.current .cl-box-name').textContent").endswith("Dropbox")
+    assert app.js("return document.querySelector(\".cl-box[data-id='onedrive'] .cl-state\").textContent") == "Web"
+    rows = app.js("return [...document.querySelectorAll('.cl-row')].map((r) => [...r.children].slice(0, 3).map((c) => c.textContent))")
+    assert rows == [["📁", "Photos", "—"], ["📝", "compte rendu.txt", "18 o"]]
+    assert app.js("return document.getElementById('clUp')") is None
+    # Down into a folder, the filter, then up again.
+    session.click(".cl-row[data-path$='Photos']")
+    app.wait_for("document.getElementById('clPath').textContent.endsWith('/Photos')")
+    assert app.js("return document.querySelectorAll('.cl-row').length") == 2
+    app.js("document.getElementById('clFilter').focus()")
+    session.type("#clFilter", "PLA")
+    assert app.js("return [...document.querySelectorAll('.cl-row .cl-name')].map((n) => n.textContent)") == ["plage.jpg"]
+    assert app.js("return document.activeElement.id") == "clFilter"
+    session.click("#clUp")
+    app.wait_for("document.getElementById('clPath').textContent === " + json.dumps(str(dropbox)))
+    assert app.js("return document.getElementById('clUp')") is None
+    session.type("#clFilter", "")
+    # A file opens in the application's own screen.
+    session.click(".cl-row[data-path$='compte rendu.txt']")
+    app.wait_for("window.__VONE_SHELL__.currentApp() === 'docs'", 20)
+    session.toast("Document importé localement !")
+    session.switch("cloud")
+    # Linking a folder browses it and keeps it; removing it keeps the listing.
+    shared = session.home.home / "Partage réseau"
+    shared.mkdir()
+    session.answer("open", str(shared))
+    session.click("#clLink")
+    session.toast("Dossier « Partage réseau » lié à Mes Clouds !")
+    app.wait_for("document.getElementById('clPath').textContent === " + json.dumps(str(shared)))
+    assert session.text("#clRows") == "Ce dossier est vide."
+    stored = session.document("cloud_custom_folders")
+    assert [(f["name"], f["path"]) for f in stored] == [("Partage réseau", str(shared))] and stored[0]["id"].startswith("cf_")
+    session.click(".cl-unlink")
+    app.wait_for("document.querySelector('.cl-linked') === null")
+    assert session.document("cloud_custom_folders") == []
+    assert session.text("#clPath") == str(shared)

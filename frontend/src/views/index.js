@@ -1,4 +1,5 @@
 import { createCalendarView } from "./calendar/index.js";
+import { createCloudView } from "./cloud/index.js";
 import { createContactsView } from "./contacts/index.js";
 import { createDocsView } from "./docs/index.js";
 import { createDropView } from "./drop/index.js";
@@ -45,6 +46,7 @@ const VIEWS = {
   media: createMediaView(),
   music: createMusicView(),
   calendar: createCalendarView(),
+  cloud: createCloudView(),
   contacts: createContactsView(),
   docs: createDocsView(),
   drop: createDropView(),
