@@ -111,3 +111,23 @@ def test_edit_keeps_the_orientation_and_writes_the_form(app):
     edited = out.read_bytes()
     sos = source.index(b"\xff\xda")
     assert edited.endswith(source[sos:])
+
+
+def test_mp3_cover_shown_and_removed_in_the_edit(app):
+    cover = app.folder / "cover.png"
+    run("convert", "-size", "16x16", "xc:#aa3300", cover)
+    run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.3", "-i", cover, "-map", "0:a", "-map", "1:v",
+        "-id3v2_version", "3", "-metadata", "title=Chanson", "-y", app.folder / "tone.mp3")
+    app.js("document.querySelector('.exs-mode[data-mode=edit]').click()")
+    give(app, "tone.mp3")
+    app.js("[...document.querySelectorAll('.exs-row')].find((r) => r.textContent.includes('tone.mp3')).click()")
+    assert app.js("return document.querySelector('.exs-badge').textContent") == "🎵 MUSIQUE (MP3)"
+    assert app.js("return [...document.querySelectorAll('.exs-meta span')].some((s) => s.textContent === '🖼 Pochette intégrée')")
+    app.js("document.getElementById('exsCoverRemove').click()")
+    out = app.folder / "tone-edited.mp3"
+    save_to(app, out)
+    toast_after(app, lambda: app.js("document.getElementById('exsSave').click()"), "Métadonnées modifiées et enregistrées !")
+    app.wait_until(out.exists, message="the edited MP3")
+    probe = json.loads(run("ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", out))
+    assert probe["format"]["tags"]["title"] == "Chanson"
+    assert [s["codec_type"] for s in probe["streams"]] == ["audio"]

@@ -83,6 +83,7 @@ function createExifStudio(root, helpers) {
       const info = inspectFileBytes(bytes, file.name, file.type);
       const item = { id: `ex_${Math.random().toString(36).slice(2, 9)}`, file, bytes, info, edited: { ...emptyMeta(), ...info.meta } };
       if (info.group === "photo") item.preview = URL.createObjectURL(new Blob([bytes], { type: info.mime }));
+      else if (info.cover) item.preview = URL.createObjectURL(new Blob([info.cover.bytes], { type: info.cover.mime }));
       state.items.push(item);
       state.active ??= item;
     }
@@ -95,7 +96,7 @@ function createExifStudio(root, helpers) {
       const pixels = await reencoded(item);
       if (pixels) return pixels;
     }
-    return transformFileBytes(item.bytes, item.info, mode, meta, item.removeCover ? null : item.info.cover);
+    return transformFileBytes(item.bytes, item.info, mode, meta, item.removeCover ? null : item.customCover ?? item.info.cover);
   }
 
   async function exportOne(item, mode = state.mode, meta = item.edited) {
@@ -189,6 +190,7 @@ function createExifStudio(root, helpers) {
     if (!item) return inspector.replaceChildren();
     const rows = ROWS.filter(([k]) => String(item.info.meta[k] ?? "").trim()).map(([k, label]) =>
       el("div", { class: `exs-meta${k.startsWith("gps") ? " is-gps" : ""}`, "data-field": k }, el("span", {}, label), el("strong", {}, String(item.info.meta[k]))));
+    if (item.info.cover) rows.push(el("div", { class: "exs-meta" }, el("span", {}, "🖼 Pochette intégrée"), el("strong", {}, sizeText(item.info.cover.bytes.length))));
     if (item.info.extras.length) rows.push(el("div", { class: "exs-meta" }, el("span", {}, "+ "), el("strong", {}, item.info.extras.slice(0, 6).join(", "))));
     inspector.replaceChildren(el("div", { class: "exs-badge" }, badge(item.info)),
       item.preview ? el("img", { class: "exs-preview", src: item.preview, alt: "" }) : null,
@@ -218,9 +220,23 @@ function createExifStudio(root, helpers) {
       item.removeCover = true;
       draw();
     });
+    const coverControls = [];
+    if (item.info.kind === "mp3") {
+      const coverInput = el("input", { type: "file", accept: "image/jpeg,image/png", hidden: "", id: "exsCoverInput" });
+      coverInput.addEventListener("change", async () => {
+        const file = coverInput.files?.[0];
+        if (!file) return;
+        item.customCover = { mime: file.type === "image/png" ? "image/png" : "image/jpeg", bytes: new Uint8Array(await file.arrayBuffer()) };
+        item.removeCover = false;
+        toast("Nouvelle pochette chargée !");
+        draw();
+      });
+      coverControls.push(el("div", { class: "exs-actions" }, coverInput, button("exsCoverChange", "🖼 Changer la pochette (MP3)", () => coverInput.click()),
+        button("exsCoverRemove", "Supprimer la pochette", () => { item.removeCover = true; item.customCover = null; draw(); })));
+    }
     form.replaceChildren(el("h4", {}, "✏️ Éditeur complet des métadonnées"), el("div", { class: "exs-actions" }, gps, empty),
       el("p", { class: "exs-notice" }, "🛡️ Toutes les autres données cachées (XMP, IPTC, MakerNote, miniature, tags privés) sont automatiquement effacées : seuls les champs remplis ci-dessous sont enregistrés."),
-      ...fields, el("div", { class: "exs-actions" }, button("exsSave", "💾 Enregistrer ce fichier", () => exportOne(item, "edit")),
+      ...fields, ...coverControls, el("div", { class: "exs-actions" }, button("exsSave", "💾 Enregistrer ce fichier", () => exportOne(item, "edit")),
         ...(many ? [button("exsApplyAll", "⬇️ Appliquer à tous (un par un)", () => exportAll(false, { ...item.edited })),
           button("exsApplyZip", "📦 Appliquer à tout le lot (.ZIP)", () => exportAll(true, { ...item.edited }))] : [])));
   }
