@@ -368,8 +368,8 @@ def test_an_empty_window_writes_no_draft_and_a_typed_one_is_kept(mail):
     compose(mail, "", "Brouillon à finir", "Début du texte")
     mail.wait_for("document.querySelector('.mail-c-status').textContent === '• Brouillon enregistré'", timeout=10)
     click(mail, ".mail-c-close")
-    drafts = store(mail, "mail_drafts")
-    assert [(d["subject"], d["body"]) for d in drafts] == [("Brouillon à finir", "Début du texte")]
+    mail.wait_until(lambda: [(d["subject"], d["body"]) for d in store(mail, "mail_drafts") or []] ==
+                    [("Brouillon à finir", "Début du texte")], message="the draft written")
     assert mail.js("return document.querySelector('#mailDraftsEntry .mail-count').textContent") == "1"
 
 
@@ -464,7 +464,8 @@ def test_a_reply_opens_the_compose_window_filled_in(mail):
     # With an HTML signature the plain one is not typed into the body: it is added when sending.
     assert fields == ["Paul <paul@example.test>", "Re: Réunion de lundi", "\n\n--- Message précédent ---\nBonjour\n"]
     click(mail, ".mail-c-x")
-    assert store(mail, "mail_drafts")[0]["subject"] == "Re: Réunion de lundi"
+    mail.wait_until(lambda: (store(mail, "mail_drafts") or [{}])[0].get("subject") == "Re: Réunion de lundi",
+                    message="the reply's draft")
 
 
 def test_archive_moves_to_the_archive_folder(mail):
@@ -561,6 +562,29 @@ def test_the_unified_view_lists_every_inbox(mail):
                     message="both inboxes")
     tags = mail.js("return [...document.querySelectorAll('#view-mail .mail-account-tag')].map((e) => e.textContent)")
     assert set(tags) == {"bob", "carol"}
+
+
+def test_a_refused_login_shows_the_banner_and_the_account_can_be_removed(mail):
+    account = mail.invoke("mail_get_accounts")["value"][0]
+    wrong = {key: account[key] for key in ("imapHost", "imapPort", "imapSecure", "smtpHost", "smtpPort", "smtpSecure")}
+    wrong.update({"email": "dave@example.test", "name": "Dave", "password": "pas le bon"})
+    dave = mail.invoke("mail_save_account", {"acc": wrong})["value"]["id"]
+    click(mail, "#mailRefresh")
+    mail.wait_for(f"document.querySelector('#mailAccountSelect option[value={dave}]')", timeout=20)
+    set_value(mail, "#mailAccountSelect", dave, "change")
+    mail.wait_for("document.querySelector('#view-mail .mail-error-banner')", timeout=30)
+    assert mail.js("return document.querySelector('#view-mail .mail-error-banner b').textContent") == "Connexion impossible :"
+    click(mail, "#mailFixPassword")
+    mail.wait_for("document.activeElement === document.querySelector('.mail-account .mail-a-password')")
+    assert mail.js("return document.querySelector('.mail-a-email').value") == "dave@example.test"
+    answer_next(mail, "confirm", True)
+    click(mail, ".mail-a-delete")
+    wait_toast(mail, "Boîte retirée.")
+    confirm = [entry for entry in mail.dialog_log() if entry["kind"] == "confirm"][-1]
+    assert confirm["text"] == "Retirer « dave@example.test » de Velmarix Suite ? (Vos e-mails restent sur votre fournisseur.)"
+    assert [a["email"] for a in mail.invoke("mail_get_accounts")["value"]] == [BOB, CAROL]
+    mail.wait_until(lambda: not mail.js("return !!document.querySelector('#view-mail .mail-error-banner')"), timeout=30,
+                    message="the banner gone")
 
 
 def test_an_image_signature_imported_in_the_preferences(mail, tmp_path):
