@@ -28,8 +28,15 @@ REMOTE_IMAGE = "https://127.0.0.1:47999/pixel.png"
 WEB_LINK = "https://www.velmarix.example/offre"
 
 
-def run_peer(*args):
-    subprocess.run(["/usr/bin/python3", *map(str, args)], check=True, timeout=90, capture_output=True)
+def run_peer(*args, attempts=1):
+    """Runs a peer script; a failure reports the script's own output. A busy machine may keep a
+    server from starting in time: `attempts` gives it more chances."""
+    for _ in range(attempts):
+        run = subprocess.run(["/usr/bin/python3", *map(str, args)], timeout=120, capture_output=True)
+        if run.returncode == 0:
+            return
+    raise AssertionError(f"{args[0].name} {args[1]} failed:\n{run.stdout.decode(errors='replace')}"
+                         f"{run.stderr.decode(errors='replace')}")
 
 
 def create_folder(info, user, name):
@@ -82,12 +89,12 @@ def mail(display):
     # Dovecot's own users (when the tests run as root) must reach the bench's files below.
     root.chmod(0o755)
     bench, sink = root / "dovecot", root / "sink"
-    run_peer(PEERS / "dovecot_bench.py", "start", bench)
-    info = json.loads((bench / "bench.json").read_text())
     program = None
     saved_cert_file = os.environ.get("SSL_CERT_FILE")
     try:
-        run_peer(PEERS / "smtp_sink.py", "start", sink, bench)
+        run_peer(PEERS / "dovecot_bench.py", "start", bench, attempts=2)
+        info = json.loads((bench / "bench.json").read_text())
+        run_peer(PEERS / "smtp_sink.py", "start", sink, bench, attempts=2)
         create_folder(info, BOB, "Pro/Clients/2026")
         seeds = root / "seeds"
         seeds.mkdir()
