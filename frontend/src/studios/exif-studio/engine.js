@@ -2,6 +2,7 @@
 // Nothing here throws: a malformed structure ends its walk and keeps what was read.
 import { inspectJpeg, inspectPng, rewriteJpeg, rewritePng } from "./photo-formats.js";
 import { inspectMp3, rewriteMp3 } from "./mp3.js";
+import { inspectMp4, rewriteMp4 } from "./mp4.js";
 import { inspectWav, inspectWebp, rewriteWav, rewriteWebp } from "./riff-formats.js";
 import { buildTiffExif, emptyMeta, parseTiffExif } from "./tiff.js";
 
@@ -26,11 +27,12 @@ function detectKind(bytes, name = "", mime = "") {
   return { kind: "unsupported", group: "other", ext, mime: type };
 }
 
-const READERS = { jpeg: inspectJpeg, png: inspectPng, webp: inspectWebp, wav: inspectWav, mp3: inspectMp3 };
+const READERS = { jpeg: inspectJpeg, png: inspectPng, webp: inspectWebp, wav: inspectWav, mp3: inspectMp3, mp4: inspectMp4 };
 const WRITERS = {
   jpeg: (bytes, tiff) => rewriteJpeg(bytes, tiff), png: (bytes, tiff, meta) => rewritePng(bytes, tiff, meta),
   webp: (bytes, tiff) => rewriteWebp(bytes, tiff), wav: (bytes, tiff, meta) => rewriteWav(bytes, meta),
   mp3: (bytes, tiff, meta, cover, mode) => rewriteMp3(bytes, mode === "edit" ? meta : null, cover),
+  mp4: (bytes, tiff, meta, cover, mode) => rewriteMp4(bytes, meta, mode),
 };
 
 /** What a file holds: its kind and the metadata found, with the names of other blocks. */

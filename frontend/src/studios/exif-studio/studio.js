@@ -5,7 +5,7 @@ import { inspectFileBytes, transformFileBytes } from "./engine.js";
 import { emptyMeta } from "./tiff.js";
 
 const ACCEPT = "image/jpeg,image/png,image/webp,video/mp4,video/quicktime,.mov,.m4v,audio/mpeg,.mp3,audio/wav,.wav,audio/mp4,.m4a";
-const SUPPORTED = new Set(["jpeg", "png", "webp", "wav", "mp3"]);
+const SUPPORTED = new Set(["jpeg", "png", "webp", "wav", "mp3", "mp4"]);
 const ROWS = [["gpsLat", "📍 Latitude GPS"], ["gpsLon", "📍 Longitude GPS"], ["make", "📷 Marque"], ["model", "📱 Modèle"], ["date", "📅 Date"],
   ["software", "💻 Logiciel"], ["title", "🏷️ Titre"], ["artist", "👤 Artiste / Auteur"], ["album", "💿 Album"], ["year", "🗓️ Année"],
   ["genre", "🎸 Genre"], ["track", "🔢 Piste"], ["copyright", "© Copyright"], ["comment", "💬 Commentaire"]];
