@@ -21,6 +21,7 @@ HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
 WEBDRIVER = "/usr/bin/WebKitWebDriver"
 DEFAULT_TIMEOUT = 15.0
+STARTUP_TIMEOUT = 90.0
 
 
 def program_path():
@@ -168,7 +169,9 @@ class App:
             pytest.fail(f"WebKitWebDriver could not start the program: {last_error}")
         self.driver.set_script_timeout(DEFAULT_TIMEOUT)
         self.main_handle = self.driver.current_window_handle
-        self.wait_for("document.readyState === 'complete'")
+        # A start competes with the other test files' programs for the processors: it gets longer
+        # than a step inside the page.
+        self.wait_for("document.readyState === 'complete'", timeout=STARTUP_TIMEOUT)
 
     def close(self):
         """Closes every window the way a user would, then ends the driver session."""

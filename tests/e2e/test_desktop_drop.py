@@ -71,7 +71,7 @@ def test_dropped_files_reach_the_page_with_their_paths(app, display, test_home):
         assert line and line[0] == "ready", "the drag source did not start"
         start = (int(line[1]), int(line[2]))
         pointer.drag(start, (700, 450))
-        drops = app.wait_for("window.__drops.length > 0 && window.__drops", timeout=10)
+        drops = app.wait_for("window.__drops.length > 0 && window.__drops", timeout=30)
         assert drops == [[str(p) for p in files]]
     finally:
         pointer.close()

@@ -201,10 +201,12 @@ def start(root):
         if run.returncode != 0:
             sys.stderr.write((root / "start.log").read_text(errors="replace"))
             continue
-        until = time.monotonic() + START_LIMIT
-        while time.monotonic() < until and not (accepting(imap_port) and accepting(imaps_port)):
-            time.sleep(0.05)
+        # The master accepts connections a moment before it writes its pid file: both are awaited,
+        # or a retry would find the first daemon still running and unaccounted for.
         pid_file = root / "run" / "master.pid"
+        until = time.monotonic() + START_LIMIT
+        while time.monotonic() < until and not (accepting(imap_port) and accepting(imaps_port) and pid_file.is_file()):
+            time.sleep(0.05)
         if accepting(imap_port) and pid_file.is_file():
             pid = int(pid_file.read_text().split()[0])
             info = {
