@@ -501,6 +501,9 @@ def test_the_signature_is_drawn_validated_and_kept_after_a_restart(session):
     assert session.js("return window.__PDF_STUDIO_TEST__.state.mode") == "select"
 
     session.app.restart()
+    # The scripted answers are counted from the program's start.
+    session.answers = {"save": []}
+    session.app.set_dialog_answers(session.answers)
     session.app.wait_for(READY)
     open_studio(session)
     session.click("#psCreateBlankBtn")
@@ -510,3 +513,12 @@ def test_the_signature_is_drawn_validated_and_kept_after_a_restart(session):
     session.pointer([("pointerdown", 0.5, 0.5)])
     [sig] = session.items()
     assert sig["type"] == "sig" and session.js("return window.__PDF_STUDIO_TEST__.state.pages[0].items[0].img") == saved
+
+
+def test_turned_pages_keep_their_rotation(session):
+    # The blank page of the restarted program, then a US Letter page turned by its own rotation.
+    session.give_files("#psAppendPdfInput", [session.folder / "lettre.pdf"])
+    session.toast("1 page(s) ajoutée(s) au document.", timeout=60)
+    kept = session.export("pdf", "nouveau-document-pro.pdf")
+    boxes = run("pdfinfo", "-box", "-f", "1", "-l", "2", kept).stdout.decode()
+    assert re.search(r"Page    2 size:\s+612 x 792 pts", boxes) and re.search(r"Page    2 rot:\s+90", boxes), boxes
