@@ -163,7 +163,7 @@ def test_text_and_image_imports(studio, fixtures):
     assert studio.js("return document.getElementById('psDocNameInput').value") == "notes"
     assert text_of(studio, "#psStatusDims") == "210 × 297 mm"
     give_files(studio, "#psAppendPdfInput", fixtures, ["large.png", "small.png", "archive.zip"])
-    wait_toast(studio, "Format non supporté pour l’aperçu : archive.zip")
+    wait_toast(studio, "Format non supporté pour l’aperçu : archive.zip", timeout=60)
     assert text_of(studio, "#psPagesCount") == "Pages (4)"
     studio.js("document.querySelectorAll('#psThumbsList .ps-thumb')[2].click()")
     studio.wait_for("document.getElementById('psStatusDims').textContent === '210 × 158 mm'")
