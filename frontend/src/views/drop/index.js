@@ -127,15 +127,15 @@ class DropView {
   draw() {
     const running = this.#running;
     const s = this.#status ?? {};
-    const header = el("section", { class: `vone-card dp-header${running ? " running" : ""}` },
-      el("div", { class: "dp-head-row" },
-        el("h2", { class: "vone-card-title dp-title" }, "📲 Velmarix Drop — Pont Wi-Fi PC ↔ Téléphone sans fil ni câble"),
+    const header = el("section", { class: `vone-card vone-server-header${running ? " running" : ""}` },
+      el("div", { class: "vone-server-head-row" },
+        el("h2", { class: "vone-card-title vone-server-title" }, "📲 Velmarix Drop — Pont Wi-Fi PC ↔ Téléphone sans fil ni câble"),
         el("span", { class: "vone-local-pill", id: "dpPill" }, running ? `🟢 ACTIF • PIN ${s.pin ?? ""}` : "⚪ EN VEILLE")),
-      markup("p", "dp-lead", "Envoyez des photos, vidéos, PDF ou liens entre votre <strong>iPhone / Android</strong> et cet ordinateur sur votre Wi-Fi local — <strong>aucun compte, aucun câble, 0 octet sur Internet</strong>."),
+      markup("p", "vone-server-lead", "Envoyez des photos, vidéos, PDF ou liens entre votre <strong>iPhone / Android</strong> et cet ordinateur sur votre Wi-Fi local — <strong>aucun compte, aucun câble, 0 octet sur Internet</strong>."),
       running
         ? button("⏹ Fermer le pont", { id: "dpStop" }, () => this.#stop())
         : button("▶ Activer Velmarix Drop", { id: "dpStart", class: "vone-btn vone-btn-primary" }, () => this.#start()));
-    this.#section.replaceChildren(el("div", { class: "dp-view" },
+    this.#section.replaceChildren(el("div", { class: "vone-server-view dp-view" },
       header,
       running ? this.#pairing(s) : null,
       el("div", { class: "dp-columns" }, this.#sendCard(s), this.#receivedCard(s))));
@@ -145,7 +145,7 @@ class DropView {
     const pairUrl = String(s.pairUrl ?? "");
     const qr = el("div", { class: "dp-qr", id: "dpQr" });
     fillQrBox(qr, pairUrl);
-    const step2 = markup("p", "dp-muted", "2. Sur votre téléphone, sélectionnez vos photos/fichiers pour les recevoir ici dans <strong></strong>, ou téléchargez les fichiers partagés ci-dessous.");
+    const step2 = markup("p", "vone-server-muted", "2. Sur votre téléphone, sélectionnez vos photos/fichiers pour les recevoir ici dans <strong></strong>, ou téléchargez les fichiers partagés ci-dessous.");
     step2.querySelector("strong").textContent = String(s.inboxDir ?? "");
     return el("section", { class: "vone-card dp-pairing", id: "dpPairing" }, qr,
       el("div", { class: "dp-pair-text" },
@@ -174,19 +174,19 @@ class DropView {
         const path = String(file?.path ?? "");
         return el("div", { class: "dp-row" },
           el("span", { class: "dp-name", title: path }, `📄 ${String(file?.name ?? "")}`),
-          el("span", { class: "dp-muted" }, sizeLabel(file?.size)),
+          el("span", { class: "vone-server-muted" }, sizeLabel(file?.size)),
           button("✕", { class: "vone-btn dp-unshare", title: "Retirer" }, async () => {
             if (await this.#sendShared(this.#shared.filter((p) => p !== path))) this.draw();
           }));
       })
-      : [el("p", { class: "dp-muted" }, "Aucun fichier partagé. Cliquez sur « + Choisir des fichiers » pour les rendre téléchargeables sur votre téléphone.")];
+      : [el("p", { class: "vone-server-muted" }, "Aucun fichier partagé. Cliquez sur « + Choisir des fichiers » pour les rendre téléchargeables sur votre téléphone.")];
     const note = /** @type {HTMLTextAreaElement} */ (el("textarea", { class: "vone-textarea dp-note", id: "dpNote", rows: "4", placeholder: "Collez un lien ou texte à afficher sur le téléphone…" }));
     // The phone's note is the phone user's text: set as the value, never as markup.
     note.value = String(s.sharedNote ?? "");
     return el("section", { class: "vone-card dp-card" },
-      el("div", { class: "dp-head-row" }, el("h3", { class: "vone-card-title", id: "dpSharedCount" }, `📤 Envoyer vers le téléphone (${files.length})`), choose),
+      el("div", { class: "vone-server-head-row" }, el("h3", { class: "vone-card-title", id: "dpSharedCount" }, `📤 Envoyer vers le téléphone (${files.length})`), choose),
       el("div", { class: "dp-list", id: "dpShared" }, ...rows),
-      el("div", { class: "dp-head-row" },
+      el("div", { class: "vone-server-head-row" },
         el("h4", { class: "dp-subtitle" }, "📋 Note / Lien instantané PC ↔ Téléphone"),
         el("div", { class: "dp-actions" },
           button("📋 Copier", { id: "dpCopyNote" }, async () => {
@@ -213,14 +213,14 @@ class DropView {
         return el("div", { class: "dp-row" },
           el("div", { class: "dp-received" },
             el("span", { class: "dp-name", title: path }, `✅ ${String(file?.name ?? "")}`),
-            el("span", { class: "dp-muted" }, `${sizeLabel(file?.size)} • reçu à ${String(file?.receivedAt ?? "")}`)),
+            el("span", { class: "vone-server-muted" }, `${sizeLabel(file?.size)} • reçu à ${String(file?.receivedAt ?? "")}`)),
           el("div", { class: "dp-actions" },
             button("▶ Ouvrir", { class: "vone-btn dp-open" }, () => Promise.resolve(this.#ctx.openPath(path)).catch(() => {})),
             button("📂", { class: "vone-btn dp-show", title: "Ouvrir le dossier dans l’explorateur de fichiers" }, () => backend.showItemInFolder(path).catch(() => {}))));
       })
-      : [el("p", { class: "dp-muted" }, "Les photos et documents envoyés depuis votre téléphone apparaîtront ici automatiquement en temps réel.")];
+      : [el("p", { class: "vone-server-muted" }, "Les photos et documents envoyés depuis votre téléphone apparaîtront ici automatiquement en temps réel.")];
     return el("section", { class: "vone-card dp-card" },
-      el("div", { class: "dp-head-row" },
+      el("div", { class: "vone-server-head-row" },
         el("h3", { class: "vone-card-title", id: "dpReceivedCount" }, `📥 Reçus du téléphone (${files.length})`),
         button("📁 Ouvrir le dossier", { id: "dpInbox" }, () => backend.dropOpenInbox().catch(() => {}))),
       el("div", { class: "dp-list", id: "dpReceived" }, ...rows));

@@ -115,16 +115,16 @@ class TvServerView {
       ? [button("🔄 Actualiser", { id: "tvRefresh" }, () => this.#start()),
         button("⏹ Arrêter le serveur", { id: "tvStop" }, () => this.#stop())]
       : [button("▶ Démarrer le serveur maison", { id: "tvStart", class: "vone-btn vone-btn-primary" }, () => this.#start())];
-    const header = el("section", { class: `vone-card tv-header${running ? " running" : ""}` },
-      el("div", { class: "tv-head-row" },
-        markup("h2", "vone-card-title tv-title", "📺 Serveur Média Maison (TV, Téléphone &amp; Réseau local)"),
+    const header = el("section", { class: `vone-card vone-server-header${running ? " running" : ""}` },
+      el("div", { class: "vone-server-head-row" },
+        markup("h2", "vone-card-title vone-server-title", "📺 Serveur Média Maison (TV, Téléphone &amp; Réseau local)"),
         el("span", { class: "vone-local-pill", id: "tvPill" }, running ? "🟢 EN LIGNE SUR VOTRE WI-FI" : "⚪ ARRÊTÉ")),
-      markup("p", "tv-lead", "Partagez vos dossiers de films, séries, musiques et photos sur votre Wi-Fi (façon Jellyfin / DLNA) — compatible <strong>Smart TV (Samsung, LG, Android TV), VLC, Kodi, Infuse, iPhone, Android, PS5 et Xbox</strong>."),
+      markup("p", "vone-server-lead", "Partagez vos dossiers de films, séries, musiques et photos sur votre Wi-Fi (façon Jellyfin / DLNA) — compatible <strong>Smart TV (Samsung, LG, Android TV), VLC, Kodi, Infuse, iPhone, Android, PS5 et Xbox</strong>."),
       el("div", { class: "tv-fields" },
         el("label", { class: "tv-field" }, el("span", {}, "Nom affiché sur votre TV (DLNA / UPnP)"), name),
         el("label", { class: "tv-field tv-port" }, el("span", {}, "Port local"), port),
         el("div", { class: "tv-actions" }, ...actions)));
-    this.#section.replaceChildren(el("div", { class: "tv-view" },
+    this.#section.replaceChildren(el("div", { class: "vone-server-view tv-view" },
       header,
       el("div", { class: "tv-columns" }, this.#foldersCard(running, s), this.#accessCard(running, s)),
       this.#guide()));
@@ -146,10 +146,10 @@ class TvServerView {
           this.#settings = { ...this.#settings, folders: this.#settings.folders.filter((f) => f !== folder) };
           this.#foldersChanged();
         })))
-      : [el("p", { class: "tv-muted" }, "Aucun dossier choisi pour le moment.", el("br"), "Cliquez sur « + Ajouter un dossier ».")];
+      : [el("p", { class: "vone-server-muted" }, "Aucun dossier choisi pour le moment.", el("br"), "Cliquez sur « + Ajouter un dossier ».")];
     return el("section", { class: "vone-card tv-card" },
-      el("div", { class: "tv-head-row" }, el("h3", { class: "vone-card-title", id: "tvFolderCount" }, `📁 Dossiers partagés (${folders.length})`), add),
-      el("p", { class: "tv-muted" }, "Sélectionnez vos dossiers de films, musiques ou photos. Seuls ces dossiers sont visibles sur votre réseau local (jamais sur Internet)."),
+      el("div", { class: "vone-server-head-row" }, el("h3", { class: "vone-card-title", id: "tvFolderCount" }, `📁 Dossiers partagés (${folders.length})`), add),
+      el("p", { class: "vone-server-muted" }, "Sélectionnez vos dossiers de films, musiques ou photos. Seuls ces dossiers sont visibles sur votre réseau local (jamais sur Internet)."),
       el("div", { class: "tv-folders", id: "tvFolders" }, ...rows),
       running ? el("div", { class: "tv-counts", id: "tvCounts" },
         el("span", {}, `🎬 ${s.videoCount ?? 0} vidéos`), el("span", {}, `🎵 ${s.audioCount ?? 0} musiques`), el("span", {}, `🖼️ ${s.photoCount ?? 0} photos`)) : null);
@@ -160,7 +160,7 @@ class TvServerView {
     const title = markup("h3", "vone-card-title", "📡 Comment y accéder sur TV &amp; Téléphone");
     if (!running) {
       return el("section", { class: "vone-card tv-card" }, title,
-        markup("p", "tv-muted", "Ajoutez au moins un dossier à gauche puis cliquez sur <strong>▶ Démarrer le serveur maison</strong> pour obtenir l’adresse locale, le QR Code et activer la détection automatique DLNA sur votre TV."));
+        markup("p", "vone-server-muted", "Ajoutez au moins un dossier à gauche puis cliquez sur <strong>▶ Démarrer le serveur maison</strong> pour obtenir l’adresse locale, le QR Code et activer la détection automatique DLNA sur votre TV."));
     }
     const webUrl = String(s.webUrl ?? "");
     const m3uUrl = String(s.m3uUrl ?? "");
@@ -169,7 +169,7 @@ class TvServerView {
     return el("section", { class: "vone-card tv-card" }, title,
       el("div", { class: "tv-access" }, qr,
         el("div", { class: "tv-addresses" },
-          el("div", { class: "tv-muted" }, "Interface Web (TV / Téléphone / Tablette / PC) :"),
+          el("div", { class: "vone-server-muted" }, "Interface Web (TV / Téléphone / Tablette / PC) :"),
           el("code", { class: "tv-url", id: "tvWebUrl" }, webUrl),
           el("div", { class: "tv-actions" },
             button("📋 Copier", { id: "tvCopyWeb" }, async () => {
@@ -177,7 +177,7 @@ class TvServerView {
               showToast("Adresse Web copiée !");
             }),
             button("🌐 Ouvrir", { id: "tvOpenWeb" }, () => Promise.resolve(backend.openExternal(webUrl)).catch(() => {}))),
-          el("div", { class: "tv-muted" }, "Lien Playlist M3U (VLC TV, Kodi, Infuse, IPTV) :"),
+          el("div", { class: "vone-server-muted" }, "Lien Playlist M3U (VLC TV, Kodi, Infuse, IPTV) :"),
           el("code", { class: "tv-url", id: "tvM3uUrl" }, m3uUrl),
           el("div", { class: "tv-actions" },
             button("📋 Copier", { id: "tvCopyM3u" }, async () => {
