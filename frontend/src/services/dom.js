@@ -16,4 +16,30 @@ function el(tag, attributes = {}, ...children) {
   return element;
 }
 
-export { el };
+/**
+ * A button in the page's style; attributes may replace its class. onClick receives the click event.
+ * @param {string} label
+ * @param {Record<string, string>} [attributes]
+ * @param {(event: MouseEvent) => unknown} [onClick]
+ * @returns {HTMLButtonElement}
+ */
+function button(label, attributes = {}, onClick = undefined) {
+  const node = /** @type {HTMLButtonElement} */ (el("button", { type: "button", class: "vone-btn", ...attributes }, label));
+  if (onClick) node.addEventListener("click", (event) => onClick(event));
+  return node;
+}
+
+/**
+ * An element holding markup written in the code itself, never data: for the few texts whose
+ * emphasis is part of the wording.
+ * @param {string} tag
+ * @param {string} className
+ * @param {string} html
+ */
+function staticMarkup(tag, className, html) {
+  const node = el(tag, { class: className });
+  node.innerHTML = html;
+  return node;
+}
+
+export { button, el, staticMarkup };

@@ -2,18 +2,11 @@
 // browsed as a simple file explorer; files open in the application's own screens, and a provider's
 // web site opens in an embedded window. Linked folders are the store document "cloud_custom_folders".
 import "./cloud.css";
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";
 import { canGoUp, cloudSize, entryIcon, filterEntries, folderName, linkedFolders, parentPath } from "./cloud-logic.js";
 
 const FOLDERS_KEY = "cloud_custom_folders";
-
-/** @param {string} label @param {Record<string,string>} attributes @param {() => unknown} onClick */
-function button(label, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, label);
-  node.addEventListener("click", () => onClick());
-  return node;
-}
 
 class CloudView {
   #section;

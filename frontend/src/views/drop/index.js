@@ -2,7 +2,7 @@
 // on and off, shows the pairing address with its QR code and PIN, shares files and a note with the
 // phone, and lists the files received, polling the server while it runs and the view is visible.
 import "./drop.css";
-import { el } from "../../services/dom.js";
+import { button, el, staticMarkup } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";
 import { sizeLabel } from "../../services/format.js";
 import { fillQrBox } from "../../services/qr.js";
@@ -10,20 +10,6 @@ import { arrival, sharedPaths, withShared } from "./drop-logic.js";
 
 const POLL_MS = 2400;
 const DROP_PORT = 8098;
-
-/** @param {string} tag @param {string} className @param {string} html constant markup of this file */
-function markup(tag, className, html) {
-  const node = el(tag, { class: className });
-  node.innerHTML = html;
-  return node;
-}
-
-/** @param {string} label @param {Record<string,string>} attributes @param {() => unknown} onClick */
-function button(label, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, label);
-  node.addEventListener("click", () => onClick());
-  return node;
-}
 
 class DropView {
   #section;
@@ -131,7 +117,7 @@ class DropView {
       el("div", { class: "vone-server-head-row" },
         el("h2", { class: "vone-card-title vone-server-title" }, "📲 Velmarix Drop — Pont Wi-Fi PC ↔ Téléphone sans fil ni câble"),
         el("span", { class: "vone-local-pill", id: "dpPill" }, running ? `🟢 ACTIF • PIN ${s.pin ?? ""}` : "⚪ EN VEILLE")),
-      markup("p", "vone-server-lead", "Envoyez des photos, vidéos, PDF ou liens entre votre <strong>iPhone / Android</strong> et cet ordinateur sur votre Wi-Fi local — <strong>aucun compte, aucun câble, 0 octet sur Internet</strong>."),
+      staticMarkup("p", "vone-server-lead", "Envoyez des photos, vidéos, PDF ou liens entre votre <strong>iPhone / Android</strong> et cet ordinateur sur votre Wi-Fi local — <strong>aucun compte, aucun câble, 0 octet sur Internet</strong>."),
       running
         ? button("⏹ Fermer le pont", { id: "dpStop" }, () => this.#stop())
         : button("▶ Activer Velmarix Drop", { id: "dpStart", class: "vone-btn vone-btn-primary" }, () => this.#start()));
@@ -145,7 +131,7 @@ class DropView {
     const pairUrl = String(s.pairUrl ?? "");
     const qr = el("div", { class: "dp-qr", id: "dpQr" });
     fillQrBox(qr, pairUrl);
-    const step2 = markup("p", "vone-server-muted", "2. Sur votre téléphone, sélectionnez vos photos/fichiers pour les recevoir ici dans <strong></strong>, ou téléchargez les fichiers partagés ci-dessous.");
+    const step2 = staticMarkup("p", "vone-server-muted", "2. Sur votre téléphone, sélectionnez vos photos/fichiers pour les recevoir ici dans <strong></strong>, ou téléchargez les fichiers partagés ci-dessous.");
     step2.querySelector("strong").textContent = String(s.inboxDir ?? "");
     return el("section", { class: "vone-card dp-pairing", id: "dpPairing" }, qr,
       el("div", { class: "dp-pair-text" },

@@ -1,6 +1,6 @@
 // The account dialog: provider presets, password or browser (OAuth) sign-in, signature, servers,
 // test, save and removal. The OAuth Client ID and Secret live only while the dialog is open.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { sanitizeHtml } from "../../services/sanitize.js";
 import { errorText } from "./controller.js";
 import { importSignature } from "./signature.js";
@@ -33,12 +33,6 @@ async function loadPresets(backend) {
 
 function input(attributes) {
   return /** @type {HTMLInputElement} */ (el("input", { class: "vone-input", type: "text", ...attributes }));
-}
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  node.addEventListener("click", onClick);
-  return node;
 }
 
 /**

@@ -1,18 +1,12 @@
 // The delegation dialog: delegated addresses for the "De :" field, and the out-of-office reminder
 // kept locally.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 
 const PERMISSIONS = Object.freeze({
   send_as: "Envoyer en tant que",
   send_on_behalf: "Envoyer de la part de",
   read_only: "Lecture seule",
 });
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  node.addEventListener("click", onClick);
-  return node;
-}
 
 function delegatesOf(m) {
   return Array.isArray(m.prefs.delegates) ? m.prefs.delegates : [];

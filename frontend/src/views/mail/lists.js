@@ -1,13 +1,7 @@
 // The local drafts list and the offline outbox, both in the shell's modal dialog.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { outboxPayload } from "./compose-logic.js";
 import { errorText } from "./controller.js";
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  node.addEventListener("click", onClick);
-  return node;
-}
 
 function localDateTime(iso) {
   const date = new Date(iso);

@@ -1,17 +1,11 @@
 // The reading pane and the enlarged reader: the message's head, the safety pill, the attachments,
 // the remote-image bar, the sandboxed message frame and the actions on the message.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { sizeLabel } from "../../services/format.js";
 import { CATEGORIES, fullDate, initials, isDangerousAttachment, senderName } from "./mail-logic.js";
 import { safetyVerdict, verdictIcon } from "./phishing.js";
 import { messageDocument, printDocument, readerFrame } from "./reader-frame.js";
 import { enlargedReply, paneReply } from "./replies.js";
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  if (onClick) node.addEventListener("click", onClick);
-  return node;
-}
 
 function errorText(error) {
   return typeof error === "string" ? error : String(error?.message ?? error);

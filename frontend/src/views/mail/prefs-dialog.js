@@ -1,5 +1,5 @@
 // The preferences dialog "⚙️ Paramètres de messagerie": accounts, sending, reading and quick rules.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { sanitizeHtml } from "../../services/sanitize.js";
 import { accountLabel, checkIntervalSeconds, messageLimit } from "./mail-logic.js";
 import { quickRulesBody } from "./rules.js";
@@ -11,12 +11,6 @@ const TABS = Object.freeze([
   ["reading", "👁 Relevé & Lecture"],
   ["rules", "⭐ Règles de tri"],
 ]);
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  node.addEventListener("click", onClick);
-  return node;
-}
 
 function checkbox(className, checked, text) {
   const box = /** @type {HTMLInputElement} */ (el("input", { type: "checkbox", class: className }));

@@ -1,13 +1,7 @@
 // The sorting rules: the rules dialog with its manual run, and the quick rules of the preferences.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import { runRules } from "./compose-logic.js";
 import { CATEGORIES } from "./mail-logic.js";
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  node.addEventListener("click", onClick);
-  return node;
-}
 
 function rulesOf(m) {
   return Array.isArray(m.prefs.rules) ? m.prefs.rules : [];

@@ -1,6 +1,6 @@
 // Draws the mail screen from the controller's state: toolbar, error banner, folder column, message
 // list and reading pane. Every outside text goes in as text.
-import { el } from "../../services/dom.js";
+import { button, el } from "../../services/dom.js";
 import {
   ALL_ACCOUNTS,
   CATEGORIES,
@@ -29,12 +29,6 @@ const FOLDER_TYPE = "application/x-vone-folder";
 const FOLDER_ICONS = Object.freeze({
   "\\Inbox": "📥", "\\Drafts": "📝", "\\Sent": "📤", "\\Junk": "🚫", "\\Archive": "📦", "\\Trash": "🗑",
 });
-
-function button(text, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, text);
-  if (onClick) node.addEventListener("click", onClick);
-  return node;
-}
 
 function select(attributes, options, value, onChange) {
   const node = /** @type {HTMLSelectElement} */ (el("select", { class: "vone-select", ...attributes }));

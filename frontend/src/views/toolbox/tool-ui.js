@@ -1,13 +1,5 @@
 // Small DOM pieces the toolbox's tools share.
-import { el } from "../../services/dom.js";
-
-/** A button of the shared style. @param {string} label @param {Record<string,string>} [attributes] @param {() => unknown} [onClick] */
-function button(label, attributes = {}, onClick = undefined) {
-  const classes = attributes.class ?? "vone-btn";
-  const node = /** @type {HTMLButtonElement} */ (el("button", { type: "button", ...attributes, class: classes }, label));
-  if (onClick) node.addEventListener("click", () => onClick());
-  return node;
-}
+import { button, el, staticMarkup } from "../../services/dom.js";
 
 /**
  * Runs a command behind a button, the button disabled while it runs, so a long scan or hash
@@ -34,13 +26,6 @@ function toolCard(title, lead, ...children) {
     ...children);
 }
 
-/** A paragraph whose constant markup comes from this code, never from data. @param {string} html */
-function staticHtml(tag, className, html) {
-  const node = el(tag, { class: className });
-  node.innerHTML = html;
-  return node;
-}
-
 /** A labelled field. @param {string} label @param {HTMLElement} control */
 function field(label, control) {
   return el("label", { class: "tb-field" }, el("span", { class: "tb-field-label" }, label), control);
@@ -51,4 +36,4 @@ function input(attributes) {
   return /** @type {HTMLInputElement} */ (el("input", { type: "text", class: "vone-input", ...attributes }));
 }
 
-export { button, field, input, staticHtml, toolCard, whileBusy };
+export { button, field, input, staticMarkup as staticHtml, toolCard, whileBusy };

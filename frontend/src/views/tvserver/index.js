@@ -2,26 +2,12 @@
 // and stop, and how televisions, players and phones reach it (web address with its QR code, M3U
 // playlist). The settings are the store document "lan_media_cfg".
 import "./tvserver.css";
-import { el } from "../../services/dom.js";
+import { button, el, staticMarkup } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";
 import { fillQrBox } from "../../services/qr.js";
 import { normaliseSettings, startValues, withFolder } from "./tvserver-logic.js";
 
 const SETTINGS_KEY = "lan_media_cfg";
-
-/** A paragraph of constant markup written here, never data. @param {string} className @param {string} html */
-function markup(tag, className, html) {
-  const node = el(tag, { class: className });
-  node.innerHTML = html;
-  return node;
-}
-
-/** @param {string} label @param {Record<string,string>} attributes @param {() => unknown} onClick */
-function button(label, attributes, onClick) {
-  const node = el("button", { type: "button", class: "vone-btn", ...attributes }, label);
-  node.addEventListener("click", () => onClick());
-  return node;
-}
 
 class TvServerView {
   #section;
@@ -117,9 +103,9 @@ class TvServerView {
       : [button("▶ Démarrer le serveur maison", { id: "tvStart", class: "vone-btn vone-btn-primary" }, () => this.#start())];
     const header = el("section", { class: `vone-card vone-server-header${running ? " running" : ""}` },
       el("div", { class: "vone-server-head-row" },
-        markup("h2", "vone-card-title vone-server-title", "📺 Serveur Média Maison (TV, Téléphone &amp; Réseau local)"),
+        staticMarkup("h2", "vone-card-title vone-server-title", "📺 Serveur Média Maison (TV, Téléphone &amp; Réseau local)"),
         el("span", { class: "vone-local-pill", id: "tvPill" }, running ? "🟢 EN LIGNE SUR VOTRE WI-FI" : "⚪ ARRÊTÉ")),
-      markup("p", "vone-server-lead", "Partagez vos dossiers de films, séries, musiques et photos sur votre Wi-Fi (façon Jellyfin / DLNA) — compatible <strong>Smart TV (Samsung, LG, Android TV), VLC, Kodi, Infuse, iPhone, Android, PS5 et Xbox</strong>."),
+      staticMarkup("p", "vone-server-lead", "Partagez vos dossiers de films, séries, musiques et photos sur votre Wi-Fi (façon Jellyfin / DLNA) — compatible <strong>Smart TV (Samsung, LG, Android TV), VLC, Kodi, Infuse, iPhone, Android, PS5 et Xbox</strong>."),
       el("div", { class: "tv-fields" },
         el("label", { class: "tv-field" }, el("span", {}, "Nom affiché sur votre TV (DLNA / UPnP)"), name),
         el("label", { class: "tv-field tv-port" }, el("span", {}, "Port local"), port),
@@ -157,10 +143,10 @@ class TvServerView {
 
   #accessCard(running, s) {
     const { backend, showToast } = this.#ctx;
-    const title = markup("h3", "vone-card-title", "📡 Comment y accéder sur TV &amp; Téléphone");
+    const title = staticMarkup("h3", "vone-card-title", "📡 Comment y accéder sur TV &amp; Téléphone");
     if (!running) {
       return el("section", { class: "vone-card tv-card" }, title,
-        markup("p", "vone-server-muted", "Ajoutez au moins un dossier à gauche puis cliquez sur <strong>▶ Démarrer le serveur maison</strong> pour obtenir l’adresse locale, le QR Code et activer la détection automatique DLNA sur votre TV."));
+        staticMarkup("p", "vone-server-muted", "Ajoutez au moins un dossier à gauche puis cliquez sur <strong>▶ Démarrer le serveur maison</strong> pour obtenir l’adresse locale, le QR Code et activer la détection automatique DLNA sur votre TV."));
     }
     const webUrl = String(s.webUrl ?? "");
     const m3uUrl = String(s.m3uUrl ?? "");
@@ -187,14 +173,14 @@ class TvServerView {
   }
 
   #guide() {
-    const first = markup("div", "", "• <strong>Smart TV (Samsung, LG, Sony, Android TV, Freebox)</strong> : ouvrez <em>Sources / Serveur multimédia (DLNA)</em> → sélectionnez <strong></strong>.");
+    const first = staticMarkup("div", "", "• <strong>Smart TV (Samsung, LG, Sony, Android TV, Freebox)</strong> : ouvrez <em>Sources / Serveur multimédia (DLNA)</em> → sélectionnez <strong></strong>.");
     // The server's name is the user's text: it goes in as text.
     first.querySelectorAll("strong")[1].textContent = this.#settings.name;
     return el("section", { class: "tv-guide", id: "tvGuide" },
       el("strong", {}, "📺 Compatible automatiquement avec :"),
       first,
-      markup("div", "", "• <strong>VLC / Kodi / Nova Video Player / Infuse</strong> : allez dans <em>Réseau local (UPnP/DLNA)</em> ou collez le lien <strong>Playlist M3U</strong>."),
-      markup("div", "", "• <strong>iPhone, Android, iPad, autre PC</strong> : scannez le <strong>QR Code</strong> ou tapez l’adresse ci-dessus dans le navigateur."));
+      staticMarkup("div", "", "• <strong>VLC / Kodi / Nova Video Player / Infuse</strong> : allez dans <em>Réseau local (UPnP/DLNA)</em> ou collez le lien <strong>Playlist M3U</strong>."),
+      staticMarkup("div", "", "• <strong>iPhone, Android, iPad, autre PC</strong> : scannez le <strong>QR Code</strong> ou tapez l’adresse ci-dessus dans le navigateur."));
   }
 }
 
