@@ -11,37 +11,8 @@ data="$SCRATCH/data"
 mkdir -p "$data"
 head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$data/big.bin"
 
-nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$SCRATCH/nginx.conf" <<CONF
-daemon off;
-user root;
-worker_processes 2;
-pid $SCRATCH/nginx.pid;
-error_log $SCRATCH/nginx-error.log;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile on;
-    keepalive_timeout 0;
-    server { listen 127.0.0.1:$nginx_port; root $data; }
-}
-CONF
-nginx -c "$SCRATCH/nginx.conf" -p "$SCRATCH" &
-nginx_pid=$!
-
-mkfifo "$SCRATCH/in"
-"$INVOKE" --batch < "$SCRATCH/in" > "$SCRATCH/out" &
-runner_pid=$!
-exec 3> "$SCRATCH/in"
-trap 'exec 3>&-; kill $nginx_pid 2>/dev/null; wait; rm -rf "$SCRATCH"' EXIT
-reply() { # the value of the reply with id $1, as JSON
-    for _ in $(seq 100); do
-        line=$(grep "\"id\":$1," "$SCRATCH/out" || true)
-        [ -n "$line" ] && { python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1])["value"]))' "$line"; return; }
-        sleep 0.1
-    done
-    echo "no reply $1" >&2; exit 1
-}
+start_nginx "$data" on
+start_batch_runner
 field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
 first_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("0.0.0.0",0)); print(s.getsockname()[1])')
 echo "{\"id\":1,\"cmd\":\"drop_start\",\"args\":{\"port\":$first_port}}" >&3

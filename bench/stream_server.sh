@@ -14,39 +14,8 @@ head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$media/big.mp4"
 ffmpeg -v error -y -f lavfi -i testsrc=s=1280x720:r=25:d=20 -f lavfi -i sine=d=20 -c:v libx264 -preset veryfast \
     -c:a libmp3lame "$media/clip.mkv"
 
-# nginx on a port of its own, in the foreground, logging nothing.
-nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$SCRATCH/nginx.conf" <<CONF
-daemon off;
-user root;
-worker_processes 2;
-pid $SCRATCH/nginx.pid;
-error_log $SCRATCH/nginx-error.log;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile off;
-    keepalive_timeout 0;
-    server { listen 127.0.0.1:$nginx_port; root $media; }
-}
-CONF
-nginx -c "$SCRATCH/nginx.conf" -p "$SCRATCH" &
-nginx_pid=$!
-
-# The runner in batch mode, kept alive by an open input.
-mkfifo "$SCRATCH/in"
-"$INVOKE" --batch < "$SCRATCH/in" > "$SCRATCH/out" &
-runner_pid=$!
-exec 3> "$SCRATCH/in"
-trap 'exec 3>&-; kill $nginx_pid 2>/dev/null; wait; rm -rf "$SCRATCH"' EXIT
-reply() { # the value of the reply with id $1
-    for _ in $(seq 100); do
-        line=$(grep "\"id\":$1," "$SCRATCH/out" || true)
-        [ -n "$line" ] && { python3 -c 'import json,sys; print(json.loads(sys.argv[1])["value"])' "$line"; return; }
-        sleep 0.1
-    done
-    echo "no reply $1" >&2; exit 1
-}
+start_nginx "$media" off
+start_batch_runner
 echo "{\"id\":1,\"cmd\":\"media_stream_url\",\"args\":{\"filePath\":\"$media/big.mp4\"}}" >&3
 echo "{\"id\":2,\"cmd\":\"media_live_url\",\"args\":{\"filePath\":\"$media/clip.mkv\",\"startSec\":0,\"mode\":\"audio\"}}" >&3
 ours=$(reply 1)
