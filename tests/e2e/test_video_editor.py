@@ -89,8 +89,10 @@ def click(app, action):
 
 
 def wait_toast(app, fragment, timeout=30):
-    return app.wait_until(lambda: fragment in (app.js(TOAST) or "") and app.js(TOAST), timeout=timeout,
-                          message=f"the toast {fragment!r} (last: {app.js(TOAST)!r})")
+    # Polled by the harness's wait, which retries a reading the driver fails to return, as it may
+    # while an export hands its file to the dialogs.
+    toast = "(document.getElementById('voneToast')?.textContent ?? '')"
+    return app.wait_for(f"{toast}.includes({json.dumps(fragment)}) && {toast}", timeout=timeout)
 
 
 def blocks(app, track=None):
