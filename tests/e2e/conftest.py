@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -22,6 +23,9 @@ REPO = HERE.parent.parent
 WEBDRIVER = "/usr/bin/WebKitWebDriver"
 DEFAULT_TIMEOUT = 15.0
 STARTUP_TIMEOUT = 90.0
+# A session normally starts within seconds; a program that lost its inspector port never answers.
+SESSION_TIMEOUT = 120.0
+INSPECTOR_CLASH = "Failed to start remote inspector server"
 
 
 def program_path():
@@ -131,6 +135,34 @@ class TestHome:
         return env
 
 
+def _read_text(path):
+    try:
+        return Path(path).read_text(errors="replace")
+    except OSError:
+        return ""
+
+
+def _descendants(pid):
+    """Every live process below pid, children first found through /proc."""
+    parents = {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        # The command name may hold spaces and brackets: the fields after its closing bracket are fixed.
+        fields = stat[stat.rfind(")") + 2:].split()
+        parents.setdefault(int(fields[1]), []).append(int(entry.name))
+    found, pending = [], [pid]
+    while pending:
+        for child in parents.get(pending.pop(), []):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
 class App:
     """One running velmarix-suite driven through WebDriver."""
 
@@ -152,19 +184,24 @@ class App:
             "webkitgtk:browserOptions": {"binary": program_path(), "args": ["--automation"] + [str(arg) for arg in self.args]},
         }
         env = self.test_home.environment(self.display)
+        log_path = self.test_home.root / "webdriver.log"
         last_error = None
-        for _ in range(3):  # the driver's port is chosen by the system; a rare clash is retried
-            self.service = Service(executable_path=WEBDRIVER, env=env,
-                                   log_path=str(self.test_home.root / "webdriver.log"))
+        # Both the driver's port and the program's inspector port are picked free and bound a moment
+        # later, so another test's process can take one in between. A clash either fails the request
+        # or leaves the driver waiting for a program that will never answer: both are retried.
+        for _ in range(3):
+            # Each driver truncates the log, so a clash reported there belongs to this attempt.
+            self.service = Service(executable_path=WEBDRIVER, env=env, log_path=str(log_path))
             try:
                 self.service.start()
-                self.driver = RemoteWebDriver(command_executor=self.service.service_url,
-                                              desired_capabilities=capabilities)
-                break
+                self.driver = self._open_session(capabilities, log_path)
             except WebDriverException as error:
                 last_error = error
-                self.service.stop()
-                time.sleep(0.5)
+            if self.driver is not None:
+                break
+            last_error = last_error or "the session did not start"
+            self._stop_service()
+            time.sleep(0.5)
         if self.driver is None:
             pytest.fail(f"WebKitWebDriver could not start the program: {last_error}")
         self.driver.set_script_timeout(DEFAULT_TIMEOUT)
@@ -172,6 +209,41 @@ class App:
         # A start competes with the other test files' programs for the processors: it gets longer
         # than a step inside the page.
         self.wait_for("document.readyState === 'complete'", timeout=STARTUP_TIMEOUT)
+
+    def _open_session(self, capabilities, log_path):
+        """Asks the driver for a session; None when the program cannot be reached in time."""
+        outcome = {}
+
+        def open_session():
+            try:
+                outcome["driver"] = RemoteWebDriver(command_executor=self.service.service_url,
+                                                    desired_capabilities=capabilities)
+            except Exception as error:  # reported through the outcome, the thread only carries it
+                outcome["error"] = error
+
+        opener = threading.Thread(target=open_session, daemon=True)
+        opener.start()
+        deadline = time.monotonic() + SESSION_TIMEOUT
+        while opener.is_alive() and time.monotonic() < deadline:
+            if INSPECTOR_CLASH in _read_text(log_path):
+                break
+            opener.join(0.25)
+        if opener.is_alive():
+            return None  # stopping the driver ends the request the thread still waits on
+        if "error" in outcome:
+            raise outcome["error"]
+        return outcome["driver"]
+
+    def _stop_service(self):
+        """Stops the driver and every process it started, even a program that never answered."""
+        process = getattr(self.service, "process", None)
+        descendants = _descendants(process.pid) if process is not None else []
+        self.service.stop()
+        for pid in descendants:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
     def close(self):
         """Closes every window the way a user would, then ends the driver session."""
