@@ -10,6 +10,8 @@ import tempfile
 from pathlib import Path
 
 import pytest
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 import conftest
 
@@ -107,6 +109,9 @@ def test_listing_thumbnails_and_file_texts(app):
     assert ODD_MODEL in " ".join(meta)
     assert app.js("return document.querySelectorAll('#lrMeta img, #lrMeta [src]').length") == 0
     assert app.js("return document.getElementById('lrMeta').textContent.includes('320 × 240 px')")
+    # The catalogue's rules are offered to the page as one frozen object.
+    assert app.js("return Object.isFrozen(window.__PHOTO_CATALOG__)") is True
+    assert app.js("return window.__PHOTO_CATALOG__.exportName('{index3}_{name}', 'IMG 7.JPG', 4, '.WEBP', '')") == "004_IMG 7.webp"
 
 
 def test_rating_and_flag_keys_and_the_stored_catalogue(app):
@@ -215,3 +220,123 @@ def test_pdf_album_is_saved(app):
     toast_after(app, lambda: app.js("document.getElementById('lrRun').click()"), "Lot terminé : 2 photo(s)", timeout=60)
     app.wait_until(lambda: target.exists() and target.stat().st_size > 0, message="the album PDF")
     assert re.search(r"^Pages:\s+2$", run("pdfinfo", target).stdout, re.M)
+
+
+def prompt_answer(app, button_id, answer):
+    """Clicks a button that asks for a text and answers the prompt (None dismisses it); returns its text."""
+    app.js("setTimeout(() => document.getElementById(arguments[0]).click(), 0)", button_id)
+    alert = WebDriverWait(app.driver, 20).until(expected_conditions.alert_is_present())
+    text = alert.text
+    if answer is None:
+        alert.dismiss()
+    else:
+        alert.send_keys(answer)
+        alert.accept()
+    return text
+
+
+def stored_record(app, name):
+    return stored_catalog(app).get("records", {}).get(str(app.folder / name), {})
+
+
+def test_synchronise_copies_the_chosen_groups_and_a_preset_is_created(app):
+    # Only one selected photo: nothing to synchronise.
+    select_only(app, "flat.png")
+    app.js("document.querySelector('.pv-mode[data-mode=develop]').click()")
+    toast_after(app, lambda: app.js("document.getElementById('lrSync').click()"),
+                "Sélectionnez au moins 2 photos pour synchroniser les retouches.")
+    assert app.js("return document.getElementById('lrSyncModal')") is None
+    # The focused photo (the last one clicked) carries a preset and a quarter turn.
+    select_only(app, "gps.jpg", "scan.tiff", "flat.png")
+    app.js("document.querySelector('.pv-mode[data-mode=develop]').click()")
+    app.js("document.querySelector('#lrPresets [data-preset=cinema_ombre]').click()")
+    app.js("document.getElementById('lrRotR').click()")
+    source = record(app, "flat.png")["recipe"]
+    assert (source["presetId"], source["clarity"], source["rotateDeg"]) == ("cinema_ombre", 22, 90)
+    # Cancel closes the modal and changes nothing.
+    app.js("document.getElementById('lrSync').click()")
+    assert app.js("return document.querySelector('#lrSyncModal h3').textContent") == "Synchroniser les retouches sur 3 photo(s)"
+    boxes = app.js("return [...document.querySelectorAll('#lrSyncModal input')].map((i) => [i.dataset.group, i.checked])")
+    assert boxes == [["tone", True], ["colour", True], ["detail", True], ["effects", True], ["geometry", False]]
+    app.js("[...document.querySelectorAll('#lrSyncModal button')].find((b) => b.textContent === 'Annuler').click()")
+    assert app.js("return document.getElementById('lrSyncModal')") is None
+    assert record(app, "gps.jpg")["recipe"]["contrast"] == 0
+    # Details left out: tone, colour and effects reach the two other selected photos, not clarity or the turn.
+    app.js("document.getElementById('lrSync').click()")
+    app.js("document.querySelector('#lrSyncModal input[data-group=detail]').click()")
+    toast_after(app, lambda: app.js("document.getElementById('lrSyncApply').click()"), "Retouche synchronisée sur 2 autre(s) photo(s)")
+    assert app.js("return document.getElementById('lrSyncModal')") is None
+
+    def synced(name):
+        r = stored_record(app, name).get("recipe", {})
+        return (r.get("presetId"), r.get("contrast"), r.get("temp"), r.get("vignette"), r.get("clarity"), r.get("rotateDeg"))
+    app.wait_until(lambda: synced("gps.jpg") == synced("scan.tiff") == ("cinema_ombre", 28, -12, -28, 0, 0),
+                   message=f"the synchronised recipes in the stored catalogue (gps.jpg {synced('gps.jpg')})")
+    assert stored_record(app, "old.tga")["recipe"]["contrast"] == 0
+    # The focused recipe becomes a user preset; a dismissed prompt makes none.
+    assert prompt_answer(app, "lrNewPreset", None) == "Nom du préréglage photo personnalisé :"
+    toast_after(app, lambda: prompt_answer(app, "lrNewPreset", "Soir d’hiver"), "Préréglage « Soir d’hiver » enregistré")
+    app.wait_until(lambda: [p["name"] for p in stored_catalog(app).get("presets", [])] == ["Soir d’hiver"], message="the stored preset")
+    preset = stored_catalog(app)["presets"][0]
+    assert preset["category"] == "Perso" and preset["custom"] is True and preset["id"].startswith("usr_")
+    assert preset["recipe"]["contrast"] == 28 and preset["recipe"]["rotateDeg"] == 90
+    assert app.js("return [...document.querySelectorAll('#lrPresets strong')].pop().textContent") == "Soir d’hiver"
+
+
+def test_album_created_filled_shown_and_deleted(app):
+    select_only(app, "flat.png", "gps.jpg")
+    assert prompt_answer(app, "lrNewAlbum", None) == "Nom du nouvel album photo :"
+    assert len(app.js(f"return {HOST}.catalog.collections")) == 2
+    toast_after(app, lambda: prompt_answer(app, "lrNewAlbum", "  Mariage <b>  "), "Album « Mariage <b> » créé")
+    album = app.js(f"return {HOST}.catalog.collections[2]")
+    # The third album takes the third colour of the cycle.
+    assert (album["name"], album["color"]) == ("Mariage <b>", "#5e826b")
+    row = f"document.querySelector('#lrCollections [data-collection=\"{album['id']}\"]')"
+    assert app.js(f"return {row}.textContent") == "Mariage <b>0×"
+    app.js("""const s = document.getElementById('lrAddAlbum'); s.value = arguments[0];
+        s.dispatchEvent(new Event('change', {bubbles: true}))""", album["id"])
+    assert "2 photo(s) ajoutée(s) à l’album" in app.js(TOAST)
+    app.js(f"{row}.click()")
+    names = app.js("return [...document.querySelectorAll('.lr-photo .lr-name')].map((n) => n.textContent)")
+    assert names == ["flat.png", "gps.jpg"]
+    app.wait_until(lambda: stored_record(app, "gps.jpg").get("collections") == [album["id"]]
+                   and album["id"] in [c["id"] for c in stored_catalog(app)["collections"]], message="the stored album")
+    # Deleting the album takes it out of every record and shows the open folder again.
+    app.js(f"{row}.querySelector('.lr-del').click()")
+    app.wait_until(lambda: stored_record(app, "flat.png").get("collections") == []
+                   and [c["id"] for c in stored_catalog(app)["collections"]] == ["col_client", "col_social"], message="the album deleted")
+    app.js("document.querySelector('#lrCollections [data-collection=all]').click()")
+    assert app.js("return document.querySelectorAll('.lr-photo').length") == 4
+
+
+def compare_pair(app):
+    app.wait_for("document.querySelectorAll('#lrCompare figure').length === 2")
+    return app.js("return [...document.querySelectorAll('#lrCompare figure')].map((f) => f.dataset.path.split('/').pop())")
+
+
+def test_compare_keeps_its_partner_while_the_focus_moves(app):
+    # Shown in name order: flat.png, gps.jpg, old.tga, scan.tiff.
+    select_only(app, "scan.tiff", "gps.jpg")
+    key(app, "c")
+    assert app.js(f"return {HOST}.sub") == "compare"
+    assert not app.js("return document.getElementById('lrCompare').hidden") and app.js("return document.getElementById('lrGrid').hidden")
+    assert compare_pair(app) == ["gps.jpg", "scan.tiff"]
+    assert app.js("return document.querySelector('#lrCompare figure canvas').width") == 320
+    # The focus moves on and selects only old.tga; scan.tiff stays as the partner instead of the first other photo.
+    key(app, "ArrowRight")
+    app.wait_for("document.querySelector('#lrCompare figure')?.dataset.path.endsWith('/old.tga')")
+    assert compare_pair(app) == ["old.tga", "scan.tiff"]
+    assert app.js("return document.querySelector('#lrCompare figure .lr-deverror').textContent") == "Format non décodable dans la visionneuse (tga)"
+    # Focused on the partner itself, another shown photo takes its place.
+    key(app, "ArrowRight")
+    app.wait_for("document.querySelector('#lrCompare figure')?.dataset.path.endsWith('/scan.tiff')")
+    assert compare_pair(app) == ["scan.tiff", "flat.png"]
+    key(app, "c")
+    assert app.js(f"return {HOST}.sub") == "grid" and not app.js("return document.getElementById('lrGrid').hidden")
+    # A new pair chosen with Ctrl in the grid replaces the remembered partner.
+    select_only(app, "old.tga", "gps.jpg")
+    app.js("document.getElementById('lrViewCompare').click()")
+    app.wait_for("document.querySelector('#lrCompare figure')?.dataset.path.endsWith('/gps.jpg')")
+    assert compare_pair(app) == ["gps.jpg", "old.tga"]
+    key(app, "g")
+    assert app.js(f"return {HOST}.sub") == "grid"

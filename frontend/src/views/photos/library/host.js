@@ -43,6 +43,8 @@ class LibraryHost {
   desktop = true;
   #saveTimer = 0;
   #thumbBusy = false;
+  #listingBusy = false;
+  #stageToken = 0;
   #devFrame = 0;
   #devToken = 0;
 
@@ -98,12 +100,15 @@ class LibraryHost {
   async listFolder(path) {
     this.$("lrStatus").textContent = "Lecture du dossier…";
     let listing;
+    this.#listingBusy = true;
     try {
       listing = path === "demo://Studio" ? this.#demoListing() : await this.api.photoListDir(path, this.$("lrRecursive").checked, LIST_LIMIT);
     } catch (error) {
       this.toast(error instanceof Error ? error.message : String(error));
       this.drawLibrary();
       return false;
+    } finally {
+      this.#listingBusy = false;
     }
     this.listing = listing;
     this.folder = listing.dir;
@@ -196,6 +201,8 @@ class LibraryHost {
       b.addEventListener("click", () => this.listFolder(c.path));
       return b;
     }));
+    // A long path scrolls: the current folder, at its end, is the part shown.
+    this.$("lrCrumbs").scrollLeft = this.$("lrCrumbs").scrollWidth;
     this.$("lrParent").disabled = !this.listing?.parentDir;
   }
 
@@ -250,7 +257,7 @@ class LibraryHost {
     for (const b of this.root.querySelectorAll("[data-sub]")) b.classList.toggle("is-active", b.dataset.sub === this.sub);
     const total = shown.reduce((s, r) => s + (Number(r.size) || 0), 0);
     const raw = this.listing?.rawCount ? ` · ${this.listing.rawCount} fichier(s) RAW détecté(s)` : "";
-    this.$("lrStatus").textContent = `${shown.length} photo(s) affichée(s) · ${sizeText(total)}${raw}`;
+    this.$("lrStatus").textContent = this.#listingBusy ? "Analyse du dossier en cours…" : `${shown.length} photo(s) affichée(s) · ${sizeText(total)}${raw}`;
     this.$("lrSelCount").textContent = `${this.selected.size} sélectionnée(s)`;
     this.$("lrGoBatch").textContent = `Convertir / Exporter (${this.batch.queue().length})`;
     this.$("lrSync").textContent = `Synchroniser lot (${this.selected.size})`;
@@ -304,6 +311,8 @@ class LibraryHost {
   #clickCard(record, index, e) {
     const shown = this.shown();
     const mod = e.ctrlKey || e.metaKey;
+    // A selection made with modifiers names a new pair to compare: the previous partner gives way.
+    if (mod || e.shiftKey) this.partner = "";
     if (e.shiftKey && this.anchor >= 0) {
       const [a, b] = [Math.min(this.anchor, index), Math.max(this.anchor, index)];
       if (!mod) this.selected.clear();
@@ -405,23 +414,35 @@ class LibraryHost {
 
   async #drawLoupe() {
     const r = this.focusedRecord();
+    const token = ++this.#stageToken;
     const box = this.$("lrLoupe");
-    box.replaceChildren();
-    if (!r) return;
-    box.append(await this.#developedOrError(r, 1600));
+    if (!r) {
+      box.replaceChildren();
+      return;
+    }
+    const picture = await this.#developedOrError(r, 1600);
+    // A later drawing owns the stage once it has started.
+    if (token === this.#stageToken) box.replaceChildren(picture);
   }
 
   async #drawCompare() {
     const shown = this.shown();
     const a = this.focusedRecord();
+    const token = ++this.#stageToken;
     const box = this.$("lrCompare");
-    box.replaceChildren();
-    if (!a) return;
-    const b = this.catalog.records[this.partner] && this.partner !== a.path ? this.catalog.records[this.partner]
-      : [...this.selected].map((p) => this.catalog.records[p]).find((x) => x && x.path !== a.path)
-        ?? shown.find((x) => x.path !== a.path) ?? a;
-    const side = async (label, rec) => el("figure", { class: "lr-cand" }, el("figcaption", {}, label, " · ", rec.name), await this.#developedOrError(rec, 1100));
-    box.append(await side("Candidat A", a), await side("Candidat B", b));
+    if (!a) {
+      box.replaceChildren();
+      return;
+    }
+    const partner = this.partner !== a.path ? shown.find((x) => x.path === this.partner) : undefined;
+    const b = partner ?? [...this.selected].map((p) => this.catalog.records[p]).find((x) => x && x.path !== a.path)
+      ?? shown.find((x) => x.path !== a.path) ?? a;
+    // The candidate B stays while the focus moves on, so one photo is held against each of the others.
+    if (b !== a) this.partner = b.path;
+    const side = async (label, rec) => el("figure", { class: "lr-cand", "data-path": rec.path },
+      el("figcaption", {}, label, " · ", rec.name), await this.#developedOrError(rec, 1100));
+    const figures = [await side("Candidat A", a), await side("Candidat B", b)];
+    if (token === this.#stageToken) box.replaceChildren(...figures);
   }
 
   async #developedOrError(record, maxEdge) {
@@ -495,6 +516,11 @@ class LibraryHost {
     this.$("lrParent").addEventListener("click", () => this.listing?.parentDir && this.listFolder(this.listing.parentDir));
     this.$("lrOpenFolder").addEventListener("click", () => !isVirtual(this.folder) && this.api.photoOpenFolder(this.folder).catch(() => {}));
     this.$("lrPickFolder").addEventListener("click", async () => {
+      // Without the desktop there is no folder to list: the chosen pictures are imported instead.
+      if (!this.desktop) {
+        this.#import();
+        return;
+      }
       const dir = await this.api.pickFolder().catch(() => null);
       if (dir) this.listFolder(dir);
     });
