@@ -201,8 +201,6 @@ class LibraryHost {
       b.addEventListener("click", () => this.listFolder(c.path));
       return b;
     }));
-    // A long path scrolls: the current folder, at its end, is the part shown.
-    this.$("lrCrumbs").scrollLeft = this.$("lrCrumbs").scrollWidth;
     this.$("lrParent").disabled = !this.listing?.parentDir;
   }
 
@@ -248,6 +246,9 @@ class LibraryHost {
 
   drawLibrary() {
     this.#drawCollections();
+    // A long path scrolls: the current folder, at its end, is the part shown.
+    const crumbs = this.$("lrCrumbs");
+    requestAnimationFrame(() => { crumbs.scrollLeft = crumbs.scrollWidth; });
     const shown = this.shown();
     const grid = this.$("lrGrid");
     grid.style.setProperty("--lr-thumb", `${this.$("lrThumbSize").value}px`);
