@@ -22,7 +22,7 @@ test_packages=(
   python3 python3-cryptography python3-selenium python3-pytest
   python3-gi gir1.2-gtk-3.0 libxtst6
   python3-icalendar python3-vobject
-  imagemagick libimage-exiftool-perl exiv2 webp pngcheck jpeginfo
+  imagemagick libimage-exiftool-perl exiv2 webp pngcheck jpeginfo python3-mutagen
   ffmpeg curl chromium chromium-driver
   fonts-crosextra-carlito
   python3-openpyxl python3-docx libxml2-dev libxml2-utils poppler-utils clang

@@ -1,5 +1,6 @@
-// MP4 and M4A rewrites on files made during the test by ffmpeg (with and without +faststart), checked
-// by ffprobe, a full decode and the frame checksums of every stream.
+// MP4, MOV, M4V and M4A rewrites on files made during the test by ffmpeg (MP4 with and without
+// +faststart), checked by ffprobe, a full decode, the frame checksums of every stream, python3-mutagen
+// and exiftool.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -19,20 +20,34 @@ const save = (name, bytes) => {
 const frames = (path) => run("ffmpeg", "-v", "error", "-i", path, "-map", "0", "-c", "copy", "-f", "framemd5", "-").split("\n").filter((l) => !l.startsWith("#")).join("\n");
 const tagsOf = (path) => JSON.parse(run("ffprobe", "-v", "error", "-show_format", "-of", "json", path)).format.tags ?? {};
 
-function make(name, faststart, audioOnly = false) {
+const MUTAGEN = "import json, sys, mutagen\nf = mutagen.File(sys.argv[1])\nprint(json.dumps({'kind': type(f).__name__, 'tags': None if f.tags is None else {k: [str(x) for x in v] for k, v in f.tags.items()}}))";
+// python3-mutagen as Debian installs it (the interpreter is named: another python3 may come first on PATH).
+const mutagen = (path) => JSON.parse(run("/usr/bin/python3", "-c", MUTAGEN, path));
+const exif = (path) => JSON.parse(run("exiftool", "-j", "-a", "-G1", "-n", path))[0];
+
+// The containers, as ffmpeg writes them: an MP4 with its moov after the media data and one with it
+// in front, an M4A (audio only), a QuickTime MOV (its texts in short udta boxes) and an M4V.
+const CONTAINERS = [
+  ["slow.mp4", ["-c:v", "mpeg4", "-c:a", "aac"], "video"],
+  ["fast.mp4", ["-c:v", "mpeg4", "-c:a", "aac", "-movflags", "+faststart"], "video"],
+  ["song.m4a", ["-c:a", "aac", "-movflags", "+faststart"], "audio"],
+  ["clip.mov", ["-c:v", "mpeg4", "-c:a", "aac", "-f", "mov"], "video"],
+  ["clip.m4v", ["-c:v", "libx264", "-c:a", "aac", "-f", "ipod"], "video"],
+];
+
+function make(name, options, group) {
   const path = join(dir, name);
-  const input = audioOnly ? ["-f", "lavfi", "-i", "sine=duration=0.5"] : ["-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i", "sine=duration=1"];
-  run("ffmpeg", "-v", "error", ...input, ...(audioOnly ? ["-c:a", "aac"] : ["-c:v", "mpeg4", "-c:a", "aac"]), "-metadata", "title=Ancien", "-metadata", "artist=Bob",
-    "-metadata", "location=+48.8566+002.3522/", ...(faststart ? ["-movflags", "+faststart"] : []), "-y", path);
+  const input = group === "audio" ? ["-f", "lavfi", "-i", "sine=duration=0.5"] : ["-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i", "sine=duration=1"];
+  run("ffmpeg", "-v", "error", ...input, ...options, "-metadata", "title=Ancien", "-metadata", "artist=Bob", "-metadata", "location=+48.8566+002.3522/", "-y", path);
   return path;
 }
 
-test("MP4 with and without faststart and M4A: read, erased and edited without touching a frame", () => {
-  for (const [name, faststart, audio] of [["slow.mp4", false, false], ["fast.mp4", true, false], ["song.m4a", true, true]]) {
-    const src = make(name, faststart, audio);
+test("MP4, MOV, M4V and M4A: read, erased and edited without touching a frame", () => {
+  for (const [name, options, group] of CONTAINERS) {
+    const src = make(name, options, group);
     const bytes = readFileSync(src);
     const info = inspectFileBytes(bytes, name);
-    assert.deepEqual([info.kind, info.group, info.meta.title, info.meta.artist], ["mp4", audio ? "audio" : "video", "Ancien", "Bob"], name);
+    assert.deepEqual([info.kind, info.group, info.meta.title, info.meta.artist], ["mp4", group, "Ancien", "Bob"], name);
     const clean = save(`clean-${name}`, transformFileBytes(bytes, info, "clean"));
     const edited = save(`edited-${name}`, transformFileBytes(bytes, info, "edit", { title: "Été", comment: "note", gpsLat: "-33.5", gpsLon: "151.25", date: "2026:03:04 05:06:07" }));
     for (const out of [clean, edited]) {
@@ -44,6 +59,18 @@ test("MP4 with and without faststart and M4A: read, erased and edited without to
     assert.deepEqual([t.title, t.comment, t.artist], ["Été", "note", undefined], name);
     const back = inspectFileBytes(readFileSync(edited), name);
     assert.deepEqual([back.meta.title, back.meta.gpsLat, back.meta.gpsLon, back.meta.date], ["Été", "-33.500000", "151.250000", "2026:03:04 05:06:07"]);
+
+    // The same files read by python3-mutagen and exiftool: no item or user text is left after an
+    // erase and its times are zero; the edit's items, position and times are the ones written.
+    assert.deepEqual(mutagen(clean), { kind: "MP4", tags: null }, name);
+    const m = mutagen(edited).tags;
+    assert.deepEqual([m["\u00a9nam"], m["\u00a9cmt"], m["\u00a9day"], m["\u00a9xyz"], m["\u00a9ART"]], [["Été"], ["note"], ["2026"], ["-33.5000+151.2500/"], undefined], name);
+    const c = exif(clean);
+    assert.deepEqual(Object.keys(c).filter((k) => /^(ItemList|UserData|Keys):|GPS|Warning/.test(k)), [], name);
+    assert.deepEqual([c["QuickTime:CreateDate"], c["Track1:TrackCreateDate"], c["Track1:MediaModifyDate"]], ["0000:00:00 00:00:00", "0000:00:00 00:00:00", "0000:00:00 00:00:00"], name);
+    const e = exif(edited);
+    assert.deepEqual([e["ItemList:Title"], e["UserData:GPSCoordinates"], e["QuickTime:CreateDate"], e["Track1:TrackModifyDate"], e["ExifTool:Warning"]],
+      ["Été", "-33.5 151.25", "2026:03:04 05:06:07", "2026:03:04 05:06:07", undefined], name);
   }
 });
 

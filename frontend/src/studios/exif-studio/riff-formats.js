@@ -73,10 +73,12 @@ function rewriteWebp(bytes, tiff) {
   const chunks = riffChunks(bytes);
   const parts = [];
   const hasVp8x = chunks.some((c) => c.id === "VP8X");
+  // A VP8L image with alpha also gets the alpha flag, or readers drop its transparency.
+  const lossless = chunks.find((c) => c.id === "VP8L");
+  const losslessAlpha = lossless ? webpCanvas(bytes, [lossless])?.alpha === true : false;
   if (!hasVp8x && tiff) {
     const size = webpCanvas(bytes, chunks);
     if (size) {
-      // A VP8L image with alpha also gets the alpha flag, or readers drop its transparency.
       const alpha = chunks.some((c) => c.id === "ALPH") || size.alpha;
       const data = new Uint8Array(10);
       data[0] = 0x08 | (alpha ? 0x10 : 0);
@@ -88,7 +90,9 @@ function rewriteWebp(bytes, tiff) {
     if (c.id === "EXIF" || c.id === "XMP ") continue;
     if (c.id === "VP8X") {
       const data = Uint8Array.from(bytes.subarray(c.data, c.dataEnd));
-      data[0] = (data[0] & ~0x0c) | (tiff ? 0x08 : 0);
+      // Some taggers write a VP8X without the alpha flag in front of a VP8L image that has
+      // alpha; the flag is set here for the same reason as above, and never cleared.
+      data[0] = (data[0] & ~0x0c) | (tiff ? 0x08 : 0) | (losslessAlpha ? 0x10 : 0);
       parts.push(chunk("VP8X", data));
     } else parts.push(bytes.subarray(c.start, c.end));
   }

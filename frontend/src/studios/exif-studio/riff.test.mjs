@@ -82,6 +82,15 @@ test("WAV: LIST INFO read, rewritten with unpadded sizes, audio untouched", () =
   const clean = save("tone-clean.wav", transformFileBytes(out, inspectFileBytes(out, "x.wav"), "clean"));
   assert.equal(JSON.parse(run("ffprobe", "-v", "error", "-show_format", "-of", "json", clean)).format.tags, undefined);
   assert.equal(md5(clean), md5(src));
+  // exiftool reads the same INFO texts (none after the erase) without a warning, and
+  // python3-mutagen (Debian's interpreter) still finds the whole sound.
+  const e = tags(edited);
+  assert.deepEqual([e["RIFF:Title"], e["RIFF:Genre"], e["RIFF:TrackNumber"], e["ExifTool:Warning"]], ["Solo", "Jazz manouche", 7, undefined]);
+  assert.deepEqual(Object.keys(tags(clean)).filter((k) => /^RIFF:(Title|Artist|Genre|TrackNumber|Software)$|Warning/.test(k)), []);
+  const length = (path) => run("/usr/bin/python3", "-c", "import sys, mutagen.wave as w; i = w.WAVE(sys.argv[1]).info; print(i.sample_rate, round(i.length, 2))", path);
+  assert.equal(length(edited), length(src));
+  assert.equal(length(clean), length(src));
+  for (const path of [edited, clean]) run("ffmpeg", "-v", "error", "-xerror", "-i", path, "-f", "null", "-");
 });
 
 test("a seeded fuzz of 10,000 mutations of each RIFF fixture never throws", () => {
