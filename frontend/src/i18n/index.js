@@ -1,9 +1,10 @@
 // The interface language of the page. There is one current language per page: installLanguage
 // sets it up once at start-up, and the views change it through applyLanguage.
 import { fillLanguageSelect, showFirstRunChooser } from "./first-run.js";
+import { LANGUAGE_EVENT } from "./events.js";
 import { LanguageController } from "./language-controller.js";
 import { LANGUAGES } from "./languages.js";
-import { DEFAULT_LANGUAGE, stringsFor, stripLeadingPictographs } from "./merge.js";
+import { DEFAULT_LANGUAGE, stringsFor, stripLeadingPictographs, viewText } from "./merge.js";
 import { UI_STRINGS } from "./strings.js";
 
 /** @type {LanguageController|null} */
@@ -11,8 +12,9 @@ let controller = null;
 
 /**
  * Sets up the page's language (it does not apply one: the start-up applies the stored language
- * once the theme is known). Also publishes `window.voneI18n` {getLang, setLang} for the editor
- * modules, which are plain scripts.
+ * once the theme is known). Also publishes `window.voneI18n` {getLang, setLang, viewText} for the
+ * editor modules, which are plain scripts: they pass their texts through viewText and draw them
+ * again on the window event LANGUAGE_EVENT.
  * @param {import("./language-controller.js").LanguageControllerOptions} options
  */
 function installLanguage(options) {
@@ -20,6 +22,7 @@ function installLanguage(options) {
   globalThis.voneI18n = Object.freeze({
     getLang: () => currentLanguage(),
     setLang: (code) => applyLanguage(code),
+    viewText,
   });
   return controller;
 }
@@ -51,6 +54,7 @@ function titleFor(id) {
 
 export {
   LANGUAGES,
+  LANGUAGE_EVENT,
   UI_STRINGS,
   applyLanguage,
   currentLanguage,

@@ -1,5 +1,6 @@
 // Applies an interface language to the page: the document's language and direction, the local
 // storage keys that other scripts read, and the shell's own texts (rail, group headers, top bar).
+import { LANGUAGE_EVENT } from "./events.js";
 import {
   DEFAULT_LANGUAGE,
   directionOf,
@@ -80,6 +81,8 @@ class LanguageController {
     }
     const strings = this.strings(lang);
     this.#showTexts(strings);
+    // The editor modules draw their own texts: they hear of the change and draw them again.
+    this.#document.defaultView?.dispatchEvent(new CustomEvent(LANGUAGE_EVENT, { detail: { lang } }));
     return strings;
   }
 

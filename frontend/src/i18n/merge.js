@@ -58,4 +58,14 @@ function stripLeadingPictographs(text) {
   return String(text ?? "").replace(LEADING_PICTOGRAPHS, "");
 }
 
-export { DEFAULT_LANGUAGE, directionOf, findLanguage, normalizeLanguage, stringsFor, stripLeadingPictographs };
+/**
+ * A view's text as the current language shows it. Only the shell's own texts are translated: the
+ * views' texts stay French in every language, so a view's text comes back unchanged, always as a
+ * plain string that the caller puts in the page as text (it may come from a file).
+ * @param {unknown} text
+ */
+function viewText(text) {
+  return typeof text === "string" ? text : String(text ?? "");
+}
+
+export { DEFAULT_LANGUAGE, directionOf, findLanguage, normalizeLanguage, stringsFor, stripLeadingPictographs, viewText };

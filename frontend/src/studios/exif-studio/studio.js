@@ -1,5 +1,6 @@
 // The metadata studio's page: modes, file list, inspector, edit form and exports. Every text read
 // from a file enters the page as text.
+import { LANGUAGE_EVENT } from "../../i18n/events.js";
 import { el } from "../../services/dom.js";
 import { inspectFileBytes, transformFileBytes } from "./engine.js";
 import { emptyMeta } from "./tiff.js";
@@ -19,6 +20,15 @@ function sizeText(n) {
   if (n < 1024) return `${n} o`;
   if (n < 1024 * 1024) return `${(n / 1024).toFixed(1)} Ko`;
   return `${(n / 1024 / 1024).toFixed(2)} Mo`;
+}
+
+/**
+ * A text of the inspector or the list as the page's language switcher gives it, when there is one;
+ * file texts go through it too, and whatever comes back enters the page as text.
+ */
+function say(text) {
+  const shown = /** @type {any} */ (globalThis).voneI18n?.viewText?.(String(text));
+  return typeof shown === "string" ? shown : String(text);
 }
 
 const filled = (meta) => Object.values(meta).filter((v) => String(v ?? "").trim()).length;
@@ -125,11 +135,14 @@ function createExifStudio(root, helpers) {
       helpers.incrementProcessed?.(items.length);
       return toast(mode === "edit" ? "Archive ZIP modifiée téléchargée !" : "Archive ZIP nettoyée téléchargée !");
     }
-    for (const [i, item] of items.entries()) {
-      const started = Date.now();
+    // Each file is handed over once the previous save has finished and at least GAP_MS after the
+    // previous hand-over, however long its own output took to make.
+    let handedAt = -Infinity;
+    for (const item of items) {
       const bytes = await output(item, mode, meta ?? item.edited);
+      await wait(Math.max(0, handedAt + GAP_MS - Date.now()));
+      handedAt = Date.now();
       await helpers.downloadBlob(new Blob([bytes], { type: item.info.mime }), outputName(item, mode));
-      if (i < items.length - 1) await wait(Math.max(0, GAP_MS - (Date.now() - started)));
     }
     helpers.incrementProcessed?.(items.length);
     return toast(mode === "edit" ? "Tous les fichiers modifiés ont été téléchargés !" : "Tous les nouveaux fichiers nettoyés ont été téléchargés !");
@@ -169,7 +182,7 @@ function createExifStudio(root, helpers) {
         draw();
       });
       const row = el("div", { class: `exs-row${item === state.active ? " is-active" : ""}`, "data-id": item.id },
-        el("span", { class: "exs-name" }, item.file.name), el("small", {}, `${sizeText(item.bytes.length)} · ${rowStatus(item)}`), down, remove);
+        el("span", { class: "exs-name" }, say(item.file.name)), el("small", {}, say(`${sizeText(item.bytes.length)} · ${rowStatus(item)}`)), down, remove);
       row.addEventListener("click", () => { state.active = item; draw(); });
       return row;
     }));
@@ -188,13 +201,14 @@ function createExifStudio(root, helpers) {
   function drawInspector() {
     const item = state.active;
     if (!item) return inspector.replaceChildren();
+    const row = (label, value, attrs = {}) => el("div", { class: "exs-meta", ...attrs }, el("span", {}, say(label)), el("strong", {}, say(value)));
     const rows = ROWS.filter(([k]) => String(item.info.meta[k] ?? "").trim()).map(([k, label]) =>
-      el("div", { class: `exs-meta${k.startsWith("gps") ? " is-gps" : ""}`, "data-field": k }, el("span", {}, label), el("strong", {}, String(item.info.meta[k]))));
-    if (item.info.cover) rows.push(el("div", { class: "exs-meta" }, el("span", {}, "🖼 Pochette intégrée"), el("strong", {}, sizeText(item.info.cover.bytes.length))));
-    if (item.info.extras.length) rows.push(el("div", { class: "exs-meta" }, el("span", {}, "+ "), el("strong", {}, item.info.extras.slice(0, 6).join(", "))));
-    inspector.replaceChildren(el("div", { class: "exs-badge" }, badge(item.info)),
+      row(label, item.info.meta[k], { class: `exs-meta${k.startsWith("gps") ? " is-gps" : ""}`, "data-field": k }));
+    if (item.info.cover) rows.push(row("🖼 Pochette intégrée", sizeText(item.info.cover.bytes.length)));
+    if (item.info.extras.length) rows.push(row("+ ", item.info.extras.slice(0, 6).join(", ")));
+    inspector.replaceChildren(el("div", { class: "exs-badge" }, say(badge(item.info))),
       item.preview ? el("img", { class: "exs-preview", src: item.preview, alt: "" }) : null,
-      ...(rows.length ? rows : [el("div", { class: "exs-none" }, "✅ Aucune métadonnée sensible détectée dans ce fichier.")]));
+      ...(rows.length ? rows : [el("div", { class: "exs-none" }, say("✅ Aucune métadonnée sensible détectée dans ce fichier."))]));
   }
 
   function drawForm(button, many) {
@@ -226,7 +240,10 @@ function createExifStudio(root, helpers) {
       coverInput.addEventListener("change", async () => {
         const file = coverInput.files?.[0];
         if (!file) return;
-        item.customCover = { mime: file.type === "image/png" ? "image/png" : "image/jpeg", bytes: new Uint8Array(await file.arrayBuffer()) };
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        // The picture's own signature names its type, whatever the file's name says.
+        const png = bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
+        item.customCover = { mime: png || (file.type === "image/png" && bytes[0] !== 0xff) ? "image/png" : "image/jpeg", bytes };
         item.removeCover = false;
         toast("Nouvelle pochette chargée !");
         draw();
@@ -242,6 +259,10 @@ function createExifStudio(root, helpers) {
   }
 
   for (const b of modes.querySelectorAll(".exs-mode")) b.addEventListener("click", () => { state.mode = b.dataset.mode; draw(); });
+  // The list and the inspector are drawn again in the new language (the form keeps what is typed).
+  window.addEventListener(LANGUAGE_EVENT, () => {
+    if (state.items.length) draw();
+  });
   if (helpers.bindDropzone) helpers.bindDropzone(drop, input, addFiles);
   else input.addEventListener("change", () => addFiles([...(input.files ?? [])]));
   draw();
