@@ -6,8 +6,8 @@
 //     program; here the development of a 24-megapixel buffer) against ImageMagick applying a
 //     comparable tone curve, `convert -modulate -level -sigmoidal-contrast -unsharp` to null: (its
 //     time includes reading the PNG), on the same picture.
-// The page-path batch of 32 twelve-megapixel JPEGs runs inside the program's webview and is not
-// measured here.
+// The page-path batch of 32 twelve-megapixel JPEGs runs inside the program's webview: it is
+// measured by bench/photo_library_batch.py.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";

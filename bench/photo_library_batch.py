@@ -20,7 +20,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
 import conftest  # noqa: E402
 
-COUNT = 32
+COUNT = int(os.environ.get("PHOTOS", "32"))
 EDGE = 2048
 QUALITY = 90
 # The system's ImageMagick, whatever else comes first on PATH.

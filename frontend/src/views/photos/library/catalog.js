@@ -432,11 +432,15 @@ function deleteAlbum(catalog, id) {
 const NATIVE_FORMATS = ["jpg", "png", "bmp", "tiff", "ico", "tga"];
 const NATIVE_SOURCES = ["jpg", "jpeg", "png", "bmp", "tif", "tiff", "ico", "tga"];
 
-/** True when the back end's parallel converter can run the batch: it writes no watermark and no recipe. */
+/**
+ * True when the back end's parallel converter can run the batch: it writes no watermark and no
+ * recipe, and reads only files on disk (never the page's demo or imported pictures).
+ */
 function usesNativeBatch(records, settings, desktop) {
   return Boolean(desktop && settings.destination && !String(settings.watermarkText ?? "").trim()
     && NATIVE_FORMATS.includes(settings.format)
-    && records.every((r) => NATIVE_SOURCES.includes(String(r.ext).toLowerCase()) && (!settings.applyRecipes || !isEdited(r.recipe))));
+    && records.every((r) => NATIVE_SOURCES.includes(String(r.ext).toLowerCase()) && !/^(demo|mem):\/\//.test(String(r.path))
+      && (!settings.applyRecipes || !isEdited(r.recipe))));
 }
 
 /** The size options of the batch settings. */

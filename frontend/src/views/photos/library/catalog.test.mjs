@@ -168,6 +168,8 @@ test("batch routing, jobs and free names", () => {
     [[plain], { watermarkText: " © " }, true, false], [[plain], { watermarkText: "   " }, true, true], [[plain], { format: "webp" }, true, false],
     [[plain, turned], {}, true, false], [[plain, turned], { applyRecipes: false }, true, true],
     [[{ ...plain, ext: "gif" }], {}, true, false], [[{ ...plain, ext: "TIF" }], {}, true, true],
+    // Demo and imported pictures live only in the page: the back end has no file to read.
+    [[plain, { ...plain, path: "mem://17_a.jpg" }], {}, true, false], [[{ ...plain, path: "demo://Studio/a.jpg" }], {}, true, false],
   ]) assert.equal(cat.usesNativeBatch(records, { ...base, ...change }, desktop), native, JSON.stringify(change));
   assert.deepEqual(cat.buildBatchJobs([plain, turned], { ...base, resize: "scale", scalePct: 50 }), [
     { srcPath: "/in/a.jpg", destPath: "/out/a.png", format: "png", quality: 90, maxEdge: null, scalePct: 50, exactWidth: null, exactHeight: null, overwrite: false },

@@ -629,7 +629,8 @@ class LibraryHost {
     input.addEventListener("change", async () => {
       const files = [...(input.files ?? [])];
       if (!files.length) return;
-      if (!this.listing || !String(this.listing.dir).startsWith("mem://")) {
+      // Imported pictures join the listing shown; a listing of their own is made only when none is.
+      if (!this.listing) {
         this.listing = { dir: "mem://Importées", parentDir: null, breadcrumbs: [{ name: "Fichiers importés", path: "mem://Importées" }], folders: [], photos: [], rawCount: 0, truncated: false };
       }
       const added = [];
