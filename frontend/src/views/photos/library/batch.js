@@ -2,7 +2,7 @@
 // end's parallel converter, a PDF album, or photo by photo in the page.
 import { el } from "../../../services/dom.js";
 import { bytesToBase64 } from "../../../services/format.js";
-import { canvasBlob, readPixels } from "../canvas-kit.js";
+import { canvasBlob, canvasEncodesWebp, readPixels } from "../canvas-kit.js";
 import { batchSizeOptions, buildBatchJobs, exportName, freeName, isEdited, joinPath, presetNameOf, sizeText, usesNativeBatch } from "./catalog.js";
 
 const TEMP_NAMES = 4;
@@ -12,6 +12,8 @@ class BatchRunner {
   running = false;
   cancelled = false;
   #tempTurn = 0;
+  // Asked once: an engine that hands back PNG for WebP would otherwise encode every photo twice.
+  /** @type {boolean|null} */ #canvasWebp = null;
   /** @type {string|null} */ #tempDir = null;
 
   constructor(host) {
@@ -168,7 +170,8 @@ class BatchRunner {
 
   async #writeToDisk(canvas, path, s) {
     const api = this.host.api;
-    if (s.format === "webp") {
+    this.#canvasWebp ??= canvasEncodesWebp();
+    if (s.format === "webp" && this.#canvasWebp) {
       const blob = await canvasBlob(canvas, "image/webp", s.quality / 100);
       if (blob && blob.type === "image/webp") {
         await api.writeBase64File(path, bytesToBase64(new Uint8Array(await blob.arrayBuffer())));
