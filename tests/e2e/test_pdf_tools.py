@@ -95,7 +95,11 @@ class Session:
         self.app.set_dialog_answers(self.answers)
         self.set_value("#psExportFormat", fmt, "change")
         self.click("#psExportPdfBtn")
-        self.app.wait_until(lambda: target.exists() and target.stat().st_size > 0, timeout, f"{name} written")
+        try:
+            self.app.wait_until(lambda: target.exists() and target.stat().st_size > 0, timeout, f"{name} written")
+        except AssertionError as error:
+            said = self.js("return [document.getElementById('voneToast').textContent, document.getElementById('psExportPdfBtn').textContent]")
+            raise AssertionError(f"{error}; the toast says {said[0]!r}, the button {said[1]!r}") from None
         self.app.wait_for("document.getElementById('psExportPdfBtn').textContent === '⬇ Exporter'", timeout)
         return target
 
@@ -522,3 +526,76 @@ def test_turned_pages_keep_their_rotation(session):
     kept = session.export("pdf", "nouveau-document-pro.pdf")
     boxes = run("pdfinfo", "-box", "-f", "1", "-l", "2", kept).stdout.decode()
     assert re.search(r"Page    2 size:\s+612 x 792 pts", boxes) and re.search(r"Page    2 rot:\s+90", boxes), boxes
+
+
+def annotation_rects(path: Path, page: int):
+    """The link's and the widgets' rectangles of one page, keyed by URI or field name."""
+    rects = {}
+    for ref in pypdf.PdfReader(str(path)).pages[page].get("/Annots", []):
+        annot = ref.get_object()
+        if annot.get("/Subtype") == "/Link":
+            key = annot["/A"]["/URI"]
+        else:
+            key = annot["/T"] if "/T" in annot else annot["/Parent"].get_object()["/T"]
+        rects[str(key)] = [float(v) for v in annot["/Rect"]]
+    return rects
+
+
+def border(rect):
+    """A widget's rectangle holds its 1 pt border: half a point more on every side."""
+    return [rect[0] - 0.5, rect[1] - 0.5, rect[2] + 0.5, rect[3] + 0.5]
+
+
+def near(rects, expected):
+    """Whether the rectangles are the expected ones within a tenth of a point."""
+    assert sorted(rects) == sorted(expected), rects
+    assert all(abs(a - b) < 0.1 for key in expected for a, b in zip(rects[key], expected[key])), rects
+    return True
+
+
+def pixel(path: Path, page: int, x: int, y: int):
+    """The RGB colour of one pixel of a page rendered at 72 DPI (poppler applies the page's rotation)."""
+    prefix = path.with_name(f"{path.stem}-px")
+    run("pdftoppm", "-f", page, "-l", page, "-r", 72, "-png", "-singlefile", path, prefix)
+    text = run("convert", f"{prefix}.png", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout.decode()
+    return tuple(int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", text).groups())
+
+
+def test_items_fields_and_links_follow_the_page_onto_a_chosen_paper(session):
+    # The US Letter page shown turned (792 x 612 on screen): a link, a field and a red mark on it.
+    session.js("""const page = window.__PDF_STUDIO_TEST__.state.pages[1];
+        page.items.push({ id: 'p-link', type: 'link', x: 0.1, y: 0.2, w: 0.3, h: 0.1, url: 'https://exemple.fr/tourne', opacity: 1 },
+          { id: 'p-field', type: 'form-text', x: 0.5, y: 0.6, w: 0.3, h: 0.1, fieldName: 'tourne', opacity: 1 },
+          { id: 'p-mark', type: 'highlight', x: 0.05, y: 0.8, w: 0.2, h: 0.15, hlColor: '#ff0000', opacity: 1 });""")
+    session.click("[data-itab='doc']")
+    session.set_value("#psCropLeft", "20")
+    red = lambda rgb: rgb[0] > 200 and rgb[1] < 80 and rgb[2] < 80  # noqa: E731
+
+    # Its own size: the page keeps its rotation and the rectangles turn with it (x = down, y = right).
+    kept = session.export("pdf", "nouveau-document-pro.pdf")
+    assert run("qpdf", "--check", kept).returncode == 0
+    boxes = run("pdfinfo", "-box", "-f", "2", "-l", "2", kept).stdout.decode()
+    assert re.search(r"Page    2 MediaBox:\s+0\.00\s+0\.00\s+612\.00\s+792\.00", boxes) and re.search(r"Page    2 rot:\s+90", boxes), boxes
+    assert re.search(r"Page    2 CropBox:\s+56\.69\s+0\.00\s+612\.00\s+792\.00", boxes), boxes
+    assert near(annotation_rects(kept, 1), {"https://exemple.fr/tourne": [122.4, 79.2, 183.6, 316.8], "tourne": border([367.2, 396, 428.4, 633.6])})
+    assert red(pixel(kept, 2, 119, 535)), "the mark is drawn where it sits on the turned page"
+
+    # A4 portrait: the turned page is scaled by 595.28 / 792 and centred, 190.95 pt above and below.
+    session.set_value("#psPageFormat", "a4", "change")
+    try:
+        sheet = session.export("pdf", "nouveau-document-a4.pdf")
+    finally:
+        session.set_value("#psPageFormat", "orig", "change")
+    assert run("qpdf", "--check", sheet).returncode == 0
+    boxes = run("pdfinfo", "-box", "-f", "1", "-l", "2", sheet).stdout.decode()
+    # The new document's page holds no content stream at all: it comes out as an empty sheet.
+    assert re.search(r"Page    1 MediaBox:\s+0\.00\s+0\.00\s+595\.28\s+841\.89", boxes), boxes
+    assert re.search(r"Page    2 MediaBox:\s+0\.00\s+0\.00\s+595\.28\s+841\.89", boxes) and re.search(r"Page    2 rot:\s+0", boxes), boxes
+    assert re.search(r"Page    2 CropBox:\s+56\.69\s+0\.00\s+595\.28\s+841\.89", boxes), boxes
+    assert near(annotation_rects(sheet, 1), {"https://exemple.fr/tourne": [59.53, 512.94, 238.11, 558.94], "tourne": border([297.64, 328.95, 476.22, 374.95])})
+    assert red(pixel(sheet, 2, 89, 593)), "the mark sits on the scaled page"
+    assert pixel(sheet, 2, 89, 100) == (255, 255, 255), "the margin above the scaled page stays white"
+    # The source's own text, turned and scaled: "Lettre" starts at 0.899 x 0.098 of the shown page.
+    bbox = run("pdftotext", "-bbox", "-f", "2", "-l", "2", sheet, "-").stdout.decode()
+    word = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>Lettre</word>', bbox)
+    assert word and 525 < float(word.group(1)) < 550 and 225 < float(word.group(2)) < 250, bbox

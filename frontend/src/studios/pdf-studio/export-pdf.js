@@ -231,17 +231,21 @@ export async function buildExportPdf(job) {
       } else if (paper) {
         const [W, H] = paper;
         const srcPage = source.doc.getPage(page.origIndex);
-        const embedded = await out.embedPage(srcPage);
-        const turn = ((srcPage.getRotation().angle + page.extraRot) % 360 + 360) % 360;
         box = fitBox(shown, W, H);
         outPage = out.addPage([W, H]);
-        // The embedded page is drawn turned as it is shown, scaled and centred on the sheet.
-        const s = box.scale;
-        const size = srcPage.getSize();
-        const at = {
-          0: [box.x, box.y], 90: [box.x, box.y + size.width * s], 180: [box.x + size.width * s, box.y + size.height * s], 270: [box.x + size.height * s, box.y],
-        }[turn] ?? [box.x, box.y];
-        outPage.drawPage(embedded, { x: at[0], y: at[1], width: size.width * s, height: size.height * s, rotate: degrees(-turn) });
+        // A page without a content stream (a new blank page, an empty page of a source) shows
+        // nothing and cannot be embedded: the sheet stays white under its items.
+        if (srcPage.node.Contents()) {
+          const embedded = await out.embedPage(srcPage);
+          const turn = ((srcPage.getRotation().angle + page.extraRot) % 360 + 360) % 360;
+          // The embedded page is drawn turned as it is shown, scaled and centred on the sheet.
+          const s = box.scale;
+          const size = srcPage.getSize();
+          const at = {
+            0: [box.x, box.y], 90: [box.x, box.y + size.width * s], 180: [box.x + size.width * s, box.y + size.height * s], 270: [box.x + size.height * s, box.y],
+          }[turn] ?? [box.x, box.y];
+          outPage.drawPage(embedded, { x: at[0], y: at[1], width: size.width * s, height: size.height * s, rotate: degrees(-turn) });
+        }
       } else {
         [outPage] = await out.copyPages(source.doc, [page.origIndex]);
         out.addPage(outPage);
