@@ -9,7 +9,6 @@ import mimetypes
 import shutil
 import subprocess
 import tempfile
-import time
 import zipfile
 from pathlib import Path
 
@@ -200,17 +199,13 @@ def test_mp3_cover_replaced_in_the_edit(app):
     assert sound_of(out) == sound_of(app.folder / "tone.mp3")
 
 
-def save_times(app, count, timeout=60):
-    """When each of the next `count` save dialogs was asked for, polled from the dialog log."""
-    seen = len(app.dialog_log())
-    times = []
-    deadline = time.monotonic() + timeout
-    while len(times) < count and time.monotonic() < deadline:
-        now = len([d for d in app.dialog_log()])
-        times += [time.monotonic()] * (now - seen - len(times))
-        time.sleep(0.005)
-    assert len(times) == count, f"{len(times)} of {count} save dialogs"
-    return times
+def recording_blobs(app):
+    """From now on, every Blob the page makes is noted with when it was made, its size and type."""
+    app.js("""window.__exsBlobs = [];
+        window.__exsPlainBlob ??= window.Blob;
+        window.Blob = class extends window.__exsPlainBlob {
+            constructor(parts, options) { super(parts, options); window.__exsBlobs.push([performance.now(), this.size, this.type]); }
+        };""")
 
 
 def test_one_by_one_erase_saves_every_file_apart(app):
@@ -220,13 +215,18 @@ def test_one_by_one_erase_saves_every_file_apart(app):
     for out in outs:
         save_to(app, out)
     logged = len(app.dialog_log())
-    app.js("document.getElementById('voneToast').textContent = ''; document.getElementById('exsCleanAll').click()")
-    times = save_times(app, 3)
-    app.wait_until(lambda: "Tous les nouveaux fichiers nettoyés ont été téléchargés !" in (app.js(TOAST) or ""), message="the one-by-one toast")
+    recording_blobs(app)
+    try:
+        toast_after(app, lambda: app.js("document.getElementById('exsCleanAll').click()"), "Tous les nouveaux fichiers nettoyés ont été téléchargés !")
+        blobs = app.js("return window.__exsBlobs")
+    finally:
+        app.js("window.Blob = window.__exsPlainBlob")
     asked = [Path(d["options"]["defaultPath"]).name for d in app.dialog_log()[logged:]]
     assert asked == [o.name for o in outs]
-    # The hand-overs are at least 280 ms apart (less the 5 ms of the polling).
-    assert all(b - a >= 0.275 for a, b in zip(times, times[1:])), times
+    # Each file is handed over as a Blob of its own bytes: those are made at least 280 ms apart.
+    mimes = ["image/jpeg", "image/png", "audio/mpeg"]
+    handed = [next(at for at, size, kind in blobs if size == out.stat().st_size and kind == mime) for out, mime in zip(outs, mimes)]
+    assert all(b - a >= 280 for a, b in zip(handed, handed[1:])), handed
     assert all(o.exists() for o in outs)
     t = tags(outs[0])
     assert not [k for k in t if "GPS" in k or k.endswith(":Model") or k.endswith(":Make")]

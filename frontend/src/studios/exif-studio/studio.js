@@ -136,12 +136,13 @@ function createExifStudio(root, helpers) {
       return toast(mode === "edit" ? "Archive ZIP modifiée téléchargée !" : "Archive ZIP nettoyée téléchargée !");
     }
     // Each file is handed over once the previous save has finished and at least GAP_MS after the
-    // previous hand-over, however long its own output took to make.
+    // previous hand-over, however long its own output took to make. The page's clock counts whole
+    // milliseconds: one more keeps the true gap at GAP_MS or above.
     let handedAt = -Infinity;
     for (const item of items) {
       const bytes = await output(item, mode, meta ?? item.edited);
-      await wait(Math.max(0, handedAt + GAP_MS - Date.now()));
-      handedAt = Date.now();
+      await wait(Math.max(0, Math.ceil(handedAt + GAP_MS + 1 - performance.now())));
+      handedAt = performance.now();
       await helpers.downloadBlob(new Blob([bytes], { type: item.info.mime }), outputName(item, mode));
     }
     helpers.incrementProcessed?.(items.length);
@@ -182,7 +183,7 @@ function createExifStudio(root, helpers) {
         draw();
       });
       const row = el("div", { class: `exs-row${item === state.active ? " is-active" : ""}`, "data-id": item.id },
-        el("span", { class: "exs-name" }, say(item.file.name)), el("small", {}, say(`${sizeText(item.bytes.length)} · ${rowStatus(item)}`)), down, remove);
+        el("span", { class: "exs-name", dir: "auto" }, say(item.file.name)), el("small", {}, say(`${sizeText(item.bytes.length)} · ${rowStatus(item)}`)), down, remove);
       row.addEventListener("click", () => { state.active = item; draw(); });
       return row;
     }));
@@ -201,7 +202,8 @@ function createExifStudio(root, helpers) {
   function drawInspector() {
     const item = state.active;
     if (!item) return inspector.replaceChildren();
-    const row = (label, value, attrs = {}) => el("div", { class: "exs-meta", ...attrs }, el("span", {}, say(label)), el("strong", {}, say(value)));
+    // Values may come from the file: each keeps its own writing direction inside the page's.
+    const row = (label, value, attrs = {}) => el("div", { class: "exs-meta", ...attrs }, el("span", {}, say(label)), el("strong", { dir: "auto" }, say(value)));
     const rows = ROWS.filter(([k]) => String(item.info.meta[k] ?? "").trim()).map(([k, label]) =>
       row(label, item.info.meta[k], { class: `exs-meta${k.startsWith("gps") ? " is-gps" : ""}`, "data-field": k }));
     if (item.info.cover) rows.push(row("🖼 Pochette intégrée", sizeText(item.info.cover.bytes.length)));
