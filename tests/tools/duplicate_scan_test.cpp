@@ -3,6 +3,8 @@
 
 #include "core/test_env.h"
 
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace vone::tools {
@@ -92,6 +94,67 @@ TEST_F(DuplicateScan, WhatCannotBeReadIsLeftOutQuietly)
     // A start that is itself a link to a folder is followed.
     std::filesystem::create_directory_symlink(dir, root() / "vers-boucle");
     EXPECT_EQ(scan_duplicates((root() / "vers-boucle").string(), true).scanned_files, 2u);
+}
+
+// Files longer than the first bytes compared up front, which share their length and start: each group
+// holds exactly the files of equal contents, found by comparison or, after several rounds of files that
+// all differ, by digest; many copies are compared in several batches; the hash is the contents' digest.
+TEST_F(DuplicateScan, FilesSharingLengthAndStartAreToldApartByTheirWholeContents)
+{
+    auto const dir = root() / "longs";
+    auto const pattern = [](std::size_t size, unsigned seed) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + seed * 7) % 251);
+        return bytes;
+    };
+    auto const changed_at = [](std::string bytes, std::size_t at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        return bytes;
+    };
+    std::string const base = pattern(20000, 1);
+    std::string const big = pattern(300 * 1024, 2); // longer than one comparison block
+    std::map<std::string, std::string> files {
+        { "a1", base }, { "a2", base }, { "a3", base },
+        { "end", changed_at(base, base.size() - 1) },
+        { "mid1", changed_at(base, 9000) }, { "mid2", changed_at(base, 9000) },
+        { "big1", big }, { "big2", big }, { "big-late", changed_at(big, 200 * 1024) },
+    };
+    // Seven files of one length and start that all differ further on, and a pair among them late in the
+    // walk: they outlast the rounds of comparison and are told apart by their digests.
+    std::string const tail = pattern(9000, 3);
+    for (int i = 0; i < 7; ++i)
+        files["t" + std::to_string(i)] = changed_at(tail, 5000 + static_cast<std::size_t>(i));
+    files["t-twin"] = files["t6"];
+    // More copies than are compared at once.
+    std::string const many = pattern(5000, 4);
+    for (int i = 0; i < 40; ++i)
+        files["m" + std::to_string(i)] = many;
+    for (auto const& [name, bytes] : files)
+        write_file(dir / name, bytes);
+
+    std::map<std::string, std::vector<std::string>> expected; // contents → names
+    for (auto const& [name, bytes] : files)
+        expected[bytes].push_back(name);
+    std::set<std::vector<std::string>> expected_groups;
+    for (auto const& [bytes, names] : expected) {
+        if (names.size() >= 2)
+            expected_groups.insert(names);
+    }
+
+    auto const report = scan_duplicates(dir.string(), false);
+    std::set<std::vector<std::string>> groups;
+    for (auto const& group : report.groups) {
+        groups.insert(names_of(group));
+        EXPECT_EQ(group.hash, sha256_file_hex(group.files.front().path)->substr(0, 16));
+        for (auto const& file : group.files)
+            EXPECT_EQ(files.at(file.name), files.at(group.files.front().name)) << file.name;
+    }
+    EXPECT_EQ(groups, expected_groups);
+    for (std::size_t i = 1; i < report.groups.size(); ++i) {
+        auto const saving = [](DuplicateGroup const& g) { return g.size * (g.files.size() - 1); };
+        EXPECT_GE(saving(report.groups[i - 1]), saving(report.groups[i]));
+    }
 }
 
 TEST_F(DuplicateScan, StopsAfterFifteenThousandFiles)
