@@ -1,4 +1,5 @@
-// Finds the files of a folder with identical contents: grouped by length first, then by SHA-256.
+// Finds the files of a folder with identical contents: grouped by length, then by their bytes; each group
+// is named by the SHA-256 of its contents.
 #pragma once
 
 #include "core/json_decode.h"
