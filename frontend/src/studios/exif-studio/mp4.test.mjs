@@ -74,18 +74,27 @@ test("MP4, MOV, M4V and M4A: read, erased and edited without touching a frame", 
   }
 });
 
-test("a seeded fuzz of 10,000 mutations of an MP4 never throws", () => {
-  const bytes = readFileSync(join(dir, "fast.mp4"));
+test("a seeded fuzz of 10,000 mutations of each container never throws", () => {
   let seed = 5;
   const random = () => {
     seed = (seed * 1103515245 + 12345) & 0x7fffffff;
     return seed / 0x7fffffff;
   };
-  const deadline = Date.now() + 15000;
-  for (let i = 0; i < 10000 && Date.now() < deadline; i += 1) {
-    const mutated = Uint8Array.from(bytes.subarray(0, Math.max(8, Math.floor(bytes.length * (random() < 0.2 ? random() : 1)))));
-    for (let k = 0, n = 1 + Math.floor(random() * 6); k < n; k += 1) mutated[Math.floor(random() * Math.min(mutated.length, 4000))] = Math.floor(random() * 256);
-    const info = inspectFileBytes(mutated, "x.mp4");
-    for (const mode of ["clean", "edit"]) assert.ok(transformFileBytes(mutated, info, mode, { title: "t" }).length <= mutated.length + 4096);
+  for (const [name] of CONTAINERS) {
+    const bytes = readFileSync(join(dir, name));
+    // The boxes that matter (ftyp, moov and its children) are in the first few kilobytes of these
+    // small files, or right after the media data when moov comes last.
+    const moovAt = bytes.indexOf("moov") - 4;
+    const deadline = Date.now() + 6000;
+    for (let i = 0; i < 10000 && Date.now() < deadline; i += 1) {
+      const mutated = Uint8Array.from(bytes.subarray(0, Math.max(8, Math.floor(bytes.length * (random() < 0.2 ? random() : 1)))));
+      const from = random() < 0.5 ? 0 : Math.max(0, moovAt);
+      for (let k = 0, n = 1 + Math.floor(random() * 6); k < n; k += 1) {
+        const at = from + Math.floor(random() * Math.min(mutated.length - from, 4000));
+        if (at < mutated.length) mutated[at] = Math.floor(random() * 256);
+      }
+      const info = inspectFileBytes(mutated, name);
+      for (const mode of ["clean", "edit"]) assert.ok(transformFileBytes(mutated, info, mode, { title: "t", gpsLat: "1", gpsLon: "2" }).length <= mutated.length + 4096, name);
+    }
   }
 });

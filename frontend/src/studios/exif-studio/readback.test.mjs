@@ -151,3 +151,27 @@ test("MP3 with ID3v1 only, ID3v2 only and both: erased to the bare audio, edited
     assert.deepEqual([t["ID3v2_3:Title"], Object.keys(t).filter((k) => k.startsWith("ID3v1") || k === "ExifTool:Warning")], ["Nouveau titre ✓", []], name);
   }
 });
+
+test("a seeded fuzz of 10,000 mutations of each fixture above never throws and never grows the file much", () => {
+  let seed = 31;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed / 0x7fffffff;
+  };
+  for (const name of ["camera.png", "lossy.webp", "lossless.webp", "v1-only.mp3", "v2-only.mp3"]) {
+    const original = readFileSync(at(name));
+    const deadline = Date.now() + 6000;
+    for (let i = 0; i < 10000 && Date.now() < deadline; i += 1) {
+      const bytes = Uint8Array.from(original.subarray(0, Math.max(4, Math.floor(original.length * (random() < 0.2 ? random() : 1)))));
+      // Half of the mutations fall in the first kilobyte, where the headers and tags are; the
+      // ID3v1 tag is at the end of the file.
+      const span = random() < 0.5 ? Math.min(bytes.length, 1024) : bytes.length;
+      for (let k = 0, n = 1 + Math.floor(random() * 8); k < n; k += 1) bytes[Math.floor(random() * span)] = Math.floor(random() * 256);
+      const info = inspectFileBytes(bytes, name);
+      for (const mode of ["clean", "edit"]) {
+        const out = transformFileBytes(bytes, info, mode, { title: "t", gpsLat: "1", gpsLon: "2" }, info.cover);
+        assert.ok(out.length <= bytes.length + 4096, `${name}: ${out.length} bytes for ${bytes.length}`);
+      }
+    }
+  }
+});
