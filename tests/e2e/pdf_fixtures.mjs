@@ -2,6 +2,7 @@
 //   trois.pdf   three A4 pages with a word on pages 1 and 3 (search) and the page number
 //   lettre.pdf  one US Letter page, turned 90 degrees by its own /Rotate
 //   deux.pdf    two A4 pages, the word on page 2, two runs of it on that page
+//   long.pdf    sixty A4 pages, each with its number
 //   formulaire.pdf  two A4 pages with an e-mail address and a telephone number, and an A5 page with
 //               a text field "client" and a check box "accord"; metadata to purge
 import { writeFileSync } from "node:fs";
@@ -30,6 +31,7 @@ await make("trois.pdf", [
   { size: A4, lines: ["Page trois", "encore velours"] },
 ]);
 await make("lettre.pdf", [{ size: [612, 792], lines: ["Lettre US"], rotate: 90 }]);
+await make("long.pdf", Array.from({ length: 60 }, (_, i) => ({ size: A4, lines: [`Page ${i + 1} sur 60`] })));
 await make("deux.pdf", [
   { size: A4, lines: ["Deux, page une"] },
   { size: A4, lines: ["Velours bleu", "et velours rouge"] },

@@ -8,6 +8,7 @@ import {
 } from "./core.js";
 import { drawAnnotations } from "./painter.js";
 import { TEMPLATE_NAMES, templateItems } from "./templates.js";
+import { THUMB_WIDTH, createThumbnails } from "./thumbnails.js";
 
 const WORKER_SRC = "/vendor/pdf.worker.min.js";
 const PASSWORD_PROMPT = "Ce PDF est protégé par mot de passe. Entrez le mot de passe pour l’ouvrir :";
@@ -73,6 +74,11 @@ export function createStudio(root, helpers) {
   const imageCache = new Map();
   const base = /** @type {HTMLCanvasElement} */ ($("#psBaseCanvas"));
   const overlay = /** @type {HTMLCanvasElement} */ ($("#psOverlayCanvas"));
+  /** The drawing of the page on screen under way; miniatures wait for it. */
+  let pagePainting = Promise.resolve();
+  const thumbnails = createThumbnails({
+    scroller: $("#psThumbsList").parentElement, render: renderThumbOf, pageSettled: () => pagePainting,
+  });
 
   const activeIdx = () => {
     state.activePageIdx = Math.min(Math.max(0, state.activePageIdx), Math.max(0, state.pages.length - 1));
@@ -92,7 +98,11 @@ export function createStudio(root, helpers) {
     return img.complete && img.naturalWidth ? img : null;
   }
 
-  const openPdf = (bytes, password) => pdfjsLib.getDocument({ data: bytes.slice(), password, isEvalSupported: false }).promise;
+  // One pdf.js worker serves every document of the studio: starting a worker loads and compiles
+  // its script again, which takes longer than opening most documents.
+  let pdfWorker = null;
+  const sharedWorker = () => (pdfWorker ??= new pdfjsLib.PDFWorker());
+  const openPdf = (bytes, password) => pdfjsLib.getDocument({ data: bytes.slice(), password, isEvalSupported: false, worker: sharedWorker() }).promise;
 
   async function openWithPassword(bytes) {
     try {
@@ -153,6 +163,8 @@ export function createStudio(root, helpers) {
     const bytes = new Uint8Array(input).slice();
     const pdfJsDoc = await openWithPassword(bytes);
     if (!append) {
+      // The replaced documents are closed, so that the worker lets go of them.
+      for (const source of state.sources) source.pdfJsDoc.destroy().catch(() => {});
       state.sources = [];
       state.pages = [];
       state.activePageIdx = 0;
@@ -167,6 +179,7 @@ export function createStudio(root, helpers) {
       }
       state.baseName = String(name).replace(/\.pdf$/i, "") || "document";
       $("#psDocNameInput").value = state.baseName;
+      thumbnails.forgetPictures();
       await readMetaAndForms(bytes);
       hooks.onNewDocument?.();
     }
@@ -316,7 +329,13 @@ export function createStudio(root, helpers) {
 
   const pageRotation = (pdfPage, page) => ((pdfPage.rotate || 0) + page.extraRot) % 360;
 
-  async function renderActivePage() {
+  function renderActivePage() {
+    const painting = paintActivePage();
+    pagePainting = painting.catch(() => {});
+    return painting;
+  }
+
+  async function paintActivePage() {
     const seq = ++renderSeq;
     const page = activePage();
     if (!page) return;
@@ -417,26 +436,15 @@ export function createStudio(root, helpers) {
     $("#psZoomLabel").textContent = zoomLabel(state.zoom);
   }
 
+  /** A source page's miniature, THUMB_WIDTH wide with its rotation. */
   async function renderThumbOf(page, canvas) {
-    if (page.blankA4 || page.sourceIdx < 0) {
-      canvas.width = 115;
-      canvas.height = Math.round(page.extraRot % 180 ? 115 * (794 / 1123) : 115 * (1123 / 794));
-      const ctx = canvas.getContext("2d");
-      ctx.fillStyle = "#ffffff";
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
-      return;
-    }
-    try {
-      const pdfPage = await state.sources[page.sourceIdx].pdfJsDoc.getPage(page.origIndex + 1);
-      const rotation = pageRotation(pdfPage, page);
-      const unit = pdfPage.getViewport({ scale: 1, rotation });
-      const viewport = pdfPage.getViewport({ scale: 115 / unit.width, rotation });
-      canvas.width = Math.round(viewport.width);
-      canvas.height = Math.round(viewport.height);
-      await pdfPage.render({ canvasContext: canvas.getContext("2d"), viewport }).promise;
-    } catch {
-      // The miniature stays empty.
-    }
+    const pdfPage = await state.sources[page.sourceIdx].pdfJsDoc.getPage(page.origIndex + 1);
+    const rotation = pageRotation(pdfPage, page);
+    const unit = pdfPage.getViewport({ scale: 1, rotation });
+    const viewport = pdfPage.getViewport({ scale: THUMB_WIDTH / unit.width, rotation });
+    canvas.width = Math.round(viewport.width);
+    canvas.height = Math.round(viewport.height);
+    await pdfPage.render({ canvasContext: canvas.getContext("2d"), viewport }).promise;
   }
 
   function pageButton(label, title, onClick) {
@@ -460,12 +468,12 @@ export function createStudio(root, helpers) {
   function renderThumbnails() {
     $("#psPagesCount").textContent = `Pages (${state.pages.length})`;
     const list = $("#psThumbsList");
+    thumbnails.reset();
     list.replaceChildren(...state.pages.map((page, i) => {
       const card = document.createElement("div");
       card.className = `ps-thumb${i === activeIdx() ? " active" : ""}`;
       card.dataset.pageId = page.id;
-      const canvas = document.createElement("canvas");
-      renderThumbOf(page, canvas);
+      const canvas = thumbnails.canvasFor(page);
       const num = document.createElement("span");
       num.className = "ps-thumb-num";
       num.textContent = String(i + 1);
@@ -489,6 +497,7 @@ export function createStudio(root, helpers) {
       );
       card.append(canvas, num, actions);
       card.addEventListener("click", () => { state.activePageIdx = i; state.selectedId = null; refreshAll(); });
+      thumbnails.watch(card, canvas);
       return card;
     }));
   }
