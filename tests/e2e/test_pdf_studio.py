@@ -157,6 +157,24 @@ def test_zoom_stops_at_its_limits(studio):
     assert 0.55 <= fit <= 1.85
 
 
+def test_miniatures_are_drawn_as_the_page_list_reaches_them(studio, fixtures):
+    give_files(studio, "#psInput", fixtures, ["long.pdf"])
+    wait_toast(studio, "Studio PDF prêt (60 pages).", timeout=60)
+    card = "document.querySelectorAll('#psThumbsList .ps-thumb canvas')"
+    drawn = f"(i) => !{card}[i].dataset.pending && {card}[i].width === 115 && {card}[i].height === 163"
+    studio.wait_for(f"({drawn})(0)")
+    assert studio.js(f"return {card}[59].dataset.pending") == "true", "a card far below the list's view waits"
+    studio.js("document.getElementById('psThumbsList').parentElement.scrollTop = 1e6")
+    studio.wait_for(f"({drawn})(59)")
+    ink = studio.js(f"""const c = {card}[59]; const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let dark = 0; for (let i = 0; i < data.length; i += 4) if (data[i + 3] > 0 && data[i] < 128) dark += 1; return dark;""")
+    assert ink > 0, "the miniature shows the page's text"
+    # Choosing a page redraws the list; miniatures already drawn come back at once.
+    studio.js(f"{card}[59].closest('.ps-thumb').click()")
+    assert studio.js(f"return ({drawn})(59)")
+    studio.wait_for("document.getElementById('psStatusPage').textContent === 'Page 60 / 60'")
+
+
 def test_text_and_image_imports(studio, fixtures):
     give_files(studio, "#psInput", fixtures, ["notes.txt"])
     wait_toast(studio, "Studio PDF prêt (2 pages).", timeout=60)
@@ -207,16 +225,33 @@ def test_templates_and_undo_depth(studio):
     assert not studio.js("return document.getElementById('psRedoBtn').disabled")
 
 
-def test_printing_builds_one_full_page_image_per_page(studio):
-    studio.js("""window.__printed = null;
-        window.print = () => { const area = document.getElementById('psPrintArea');
-          window.__printed = { title: area.querySelector('.ps-print-title').textContent,
-            pages: [...area.querySelectorAll('img.ps-print-page')].map((img) => [img.naturalWidth, img.naturalHeight]) }; };""")
+def test_printing_gives_one_full_page_picture_per_page(studio):
+    target = studio.test_home.root / "impression.pdf"
+    studio.set_dialog_answers({"print": [str(target)]})
     click(studio, "[data-menu-act='add-page-grid']")
     click(studio, "#psPrintBtn")
-    printed = studio.wait_for("window.__printed")
-    assert printed["title"] == "contrat-accord"
-    assert printed["pages"] == [[1190, 1684], [1190, 1684]]
+    ended = lambda: [e for e in studio.dialog_log() if e["kind"] in ("print-finished", "print-failed")]
+    studio.wait_until(ended, 120, "the end of the print")
+    log = studio.dialog_log()
+    assert ended()[0]["kind"] == "print-finished", log
+    assert [e["title"] for e in log if e["kind"] == "print"] == ["contrat-accord"]
+    info = subprocess.run(["pdfinfo", str(target)], capture_output=True, text=True, check=True, timeout=60).stdout
+    fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+    assert fields["Pages"].strip() == "2"
+    page_w, page_h = (float(v) for v in fields["Page size"].split("pts")[0].split("x"))
+    listing = subprocess.run(["pdfimages", "-list", str(target)], capture_output=True, text=True, check=True, timeout=60).stdout
+    images = [line.split() for line in listing.splitlines()[2:]]
+    assert [int(row[0]) for row in images] == [1, 2], listing
+    assert len({row[10] for row in images}) == 2, "two pictures, not one spread over two sheets"
+    for row in images:
+        width, height, x_ppi, y_ppi = int(row[3]), int(row[4]), float(row[12]), float(row[13])
+        assert (width, height) == (1190, 1684), listing
+        # Whole on its sheet and as large as the printer's margins allow (a point is 1/72 in).
+        shown_w, shown_h = width / x_ppi * 72, height / y_ppi * 72
+        assert shown_w <= page_w + 1 and shown_h <= page_h + 1, (listing, fields["Page size"])
+        assert max(shown_w / page_w, shown_h / page_h) >= 0.9, (listing, fields["Page size"])
+    text = subprocess.run(["pdftotext", str(target), "-"], capture_output=True, text=True, check=True, timeout=60).stdout
+    assert text.strip() == "", "nothing of the application's page is printed"
 
 
 def answer_password(app, answer):

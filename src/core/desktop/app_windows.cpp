@@ -1,12 +1,14 @@
 #include "app_windows.h"
 
 #include "bridge.h"
+#include "dialogs.h"
 #include "core/dispatcher.h"
 #include "core/fill.h"
 #include "core/opener.h"
 #include "glib_handles.h"
 #include "icon_32_rgba.h"
 #include "schemes.h"
+#include "scripted_print.h"
 #include "window_rules.h"
 
 #include <chrono>
@@ -231,6 +233,8 @@ WebKitWebView* AppWindows::create_app_view(std::string const& label, std::string
     set_view_label(view, label);
     bind_manager_to_view(manager, view);
     m_bridge.install(manager);
+    if (auto* scripted = m_bridge.dialogs().scripted())
+        print_by_script(view, manager, *scripted);
     if (launch_script) {
         char const* allowed[] = { "vone://localhost/*", nullptr };
         WebKitUserScript* script = webkit_user_script_new(launch_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -32,6 +32,8 @@ public:
     // The user script that defines window.__VONE_IPC__, alert, confirm and the link-click rule.
     std::string const& user_script() const { return m_user_script; }
 
+    Dialogs& dialogs() const { return m_dialogs; }
+
     // Hands files dropped on the view to its page as the window event "vone-native-drop".
     static void deliver_native_drop(WebKitWebView* view, std::string const& paths_json);
 

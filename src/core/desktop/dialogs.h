@@ -37,6 +37,9 @@ public:
     // The page's confirm: OK and Cancel.
     void confirm(GtkWindow* parent, std::string const& label, std::string const& text, DialogDone done);
 
+    // The scripted answers, or null when the real dialogs are shown.
+    ScriptedDialogs* scripted() const { return m_scripted.get(); }
+
 private:
     std::unique_ptr<ScriptedDialogs> m_scripted;
 };

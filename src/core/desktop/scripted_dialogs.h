@@ -2,12 +2,13 @@
 // program runs under test automation (VELMARIX_TEST_AUTOMATION=1 and --automation).
 //
 // VELMARIX_TEST_DIALOG_ANSWERS names a JSON file read again at every dialog:
-//   { "open": [...], "save": [...], "message": [...], "ask": [...], "confirm": [...] }
+//   { "open": [...], "save": [...], "message": [...], "ask": [...], "confirm": [...], "print": [...] }
 // Each list is consumed in order, one element per dialog of that kind: for "open" a path, a list of
 // paths or null (cancelled); for "save" a path or null; for "ask" and "confirm" true or false; for
-// "message" anything (the box is simply closed). A missing file, kind or element answers like a
-// cancelled dialog (null, false). VELMARIX_TEST_DIALOG_LOG names a file to which every dialog is
-// appended as one JSON line: {"kind", "label", "title", "text", "options"}, alerts included.
+// "message" anything (the box is simply closed); "print" is described in scripted_print.h. A missing
+// file, kind or element answers like a cancelled dialog (null, false). VELMARIX_TEST_DIALOG_LOG names
+// a file to which every dialog is appended as one JSON line: {"kind", "label", "title", "text",
+// "options"}, alerts included.
 #pragma once
 
 #include <map>
