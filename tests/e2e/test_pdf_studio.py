@@ -210,6 +210,17 @@ def test_page_operations_and_the_last_page_refusal(studio):
 
 
 def test_templates_and_undo_depth(studio):
+    for key, name, items in (("letter", "lettre-officielle", 5), ("notes", "compte-rendu", 2), ("table", "tableau-budget", 3)):
+        click(studio, "#psOpenNewBtn")
+        click(studio, f"[data-gdoc-tpl='{key}']")
+        studio.wait_for(f"document.getElementById('psDocNameInput').value === '{name}'")
+        studio.wait_for(f"document.getElementById('psStatusItems').textContent === '{items} élément(s)'")
+        assert text_of(studio, "#psPagesCount") == "Pages (1)"
+        # The minutes are written on a lined page: its red margin line runs at 13 % of the width.
+        redness = studio.js("""const c = document.getElementById('psBaseCanvas');
+            const d = c.getContext('2d').getImageData(Math.floor(c.width * 0.13) - 1, Math.round(c.height * 0.95), 3, 1).data;
+            return Math.max(d[0] - d[1], d[4] - d[5], d[8] - d[9]);""")
+        assert (redness > 20) == (key == "notes"), (key, redness)
     studio.js("document.querySelector(\"#psOpenNewBtn\").click()")
     click(studio, "[data-gdoc-tpl='contract']")
     studio.wait_for("document.getElementById('psStatusItems').textContent === '7 élément(s)'")
