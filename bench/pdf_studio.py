@@ -28,12 +28,11 @@ def timed(argv):
 
 
 def libreoffice_pdf(pages, name):
-    """A text document of `pages` pages converted to PDF by LibreOffice."""
+    """A text document of `pages` pages converted to PDF by LibreOffice: 30 lines a page, each page
+    ended by a form feed, which LibreOffice's text import turns into a page break."""
     text = scratch / f"{name}.txt"
-    lines = []
-    for page in range(pages):
-        lines += [f"Page {page + 1}, ligne {i} du document de mesure." for i in range(30)]
-    text.write_text("\n".join(lines), encoding="utf-8")
+    blocks = ["\n".join(f"Page {page + 1}, ligne {i} du document de mesure." for i in range(30)) for page in range(pages)]
+    text.write_text("\n\f".join(blocks), encoding="utf-8")
     subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{scratch}/lo", "--convert-to", "pdf",
                     "--outdir", str(scratch), str(text)], check=True, capture_output=True, timeout=900)
     pdf = scratch / f"{name}.pdf"
