@@ -2,6 +2,7 @@
 // comparison with a second version, the preflight report, attachments and the metadata purge.
 
 import { MM_PER_PT } from "./core.js";
+import { copyPagesBySource } from "./page-copy.js";
 import { isBlankPage } from "./page-render.js";
 import { compareVersions, parsePageRange, preflightLines } from "./writers.js";
 
@@ -60,14 +61,21 @@ export function createDocTools(root, helpers, api, renderer) {
       const { PDFDocument, degrees } = PDFLib();
       const out = await PDFDocument.create();
       const loaded = new Map();
+      const entries = [];
       for (const index of chosen) {
         const page = state.pages[index];
-        if (isBlankPage(page)) {
+        if (isBlankPage(page)) continue;
+        if (!loaded.has(page.sourceIdx)) loaded.set(page.sourceIdx, await PDFDocument.load(state.sources[page.sourceIdx].bytes, { ignoreEncryption: true }));
+        entries.push({ key: index, doc: loaded.get(page.sourceIdx), sourceIdx: page.sourceIdx, origIndex: page.origIndex });
+      }
+      const copies = await copyPagesBySource(out, entries);
+      for (const index of chosen) {
+        const page = state.pages[index];
+        const copy = copies.get(index);
+        if (!copy) {
           out.addPage([595.28, 841.89]);
           continue;
         }
-        if (!loaded.has(page.sourceIdx)) loaded.set(page.sourceIdx, await PDFDocument.load(state.sources[page.sourceIdx].bytes, { ignoreEncryption: true }));
-        const [copy] = await out.copyPages(loaded.get(page.sourceIdx), [page.origIndex]);
         if (page.extraRot) copy.setRotation(degrees((copy.getRotation().angle + page.extraRot) % 360));
         out.addPage(copy);
       }

@@ -3,6 +3,7 @@
 // attachments and metadata (or none of it after the purge).
 
 import { drawPagePattern } from "./studio.js";
+import { copyPagesBySource } from "./page-copy.js";
 import { hasBlackout, isBlankPage, paintItemsOver } from "./page-render.js";
 import { pruneStrayObjects } from "./pdf-prune.js";
 import {
@@ -180,15 +181,22 @@ export async function buildExportPdf(job) {
   const form = out.getForm();
   const count = state.pages.length;
 
+  // Pages of a protected source are drawn from pdf.js, which holds the password: their content
+  // streams stay encrypted for pdf-lib and would come out blank.
+  const flattened = (page) => (settings.flattenRedacted && hasBlackout(page)) || settings.optimize !== "vector"
+    || Boolean(!isBlankPage(page) && loaded[page.sourceIdx]?.encrypted);
+  // Pages kept as they are, copied together per source.
+  const kept = paper ? [] : state.pages.flatMap((page, index) => (isBlankPage(page) || flattened(page) || !loaded[page.sourceIdx]?.doc
+    ? [] : [{ key: index, doc: loaded[page.sourceIdx].doc, sourceIdx: page.sourceIdx, origIndex: page.origIndex }]));
+  const copied = await copyPagesBySource(out, kept);
+
   for (let index = 0; index < count; index += 1) {
     const page = state.pages[index];
     const blank = isBlankPage(page);
     const source = blank ? null : loaded[page.sourceIdx];
     const shown = await renderer.displayedSize(page);
     const redacted = hasBlackout(page);
-    // Pages of a protected source are drawn from pdf.js, which holds the password: their content
-    // streams stay encrypted for pdf-lib and would come out blank.
-    const flatten = (settings.flattenRedacted && redacted) || settings.optimize !== "vector" || Boolean(source?.encrypted);
+    const flatten = flattened(page);
     let outPage;
     /** @type {any} */ let place;
 
@@ -247,7 +255,7 @@ export async function buildExportPdf(job) {
           outPage.drawPage(embedded, { x: at[0], y: at[1], width: size.width * s, height: size.height * s, rotate: degrees(-turn) });
         }
       } else {
-        [outPage] = await out.copyPages(source.doc, [page.origIndex]);
+        outPage = copied.get(index);
         out.addPage(outPage);
         rotation = outPage.getRotation().angle % 360;
         if (page.extraRot) {
