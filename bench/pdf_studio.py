@@ -3,7 +3,8 @@ tests drive it), against reference tools on the same files in the same run:
   - opening a 500-page LibreOffice-made PDF until its first page is painted, against
     `pdftoppm -f 1 -l 1 -r 96` and `mutool draw -r 96 … 1`;
   - the vector export of a 100-page document, against `qpdf --empty --pages in.pdf -- out.pdf`;
-  - a 200-DPI flattened export of the same document, with the web process's peak memory (VmHWM).
+  - a 200-DPI flattened export of the same document, with the web process's resident memory sampled
+    by `pidstat -r` every second during the export, and its peak since its start (VmHWM).
 Usage: python3 bench/pdf_studio.py <scratch folder>. Figures are printed; nothing is asserted."""
 import base64
 import os
@@ -41,9 +42,16 @@ def libreoffice_pdf(pages, name):
     return pdf
 
 
-def web_process_pids():
-    out = subprocess.run(["pgrep", "-f", "WebKitWebProcess"], capture_output=True).stdout.decode().split()
-    return [int(p) for p in out]
+def web_process_pids(app):
+    """The web processes of this program: descendants of its driver named by WebKit."""
+    pids = []
+    for pid in conftest._descendants(app.service.process.pid):
+        try:
+            if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces"):
+                pids.append(pid)
+        except OSError:
+            pass
+    return pids
 
 
 def peak_kib(pid):
@@ -51,6 +59,18 @@ def peak_kib(pid):
         if line.startswith("VmHWM:"):
             return int(line.split()[1])
     return 0
+
+
+def pidstat_peak_kib(output):
+    """The largest RSS (KiB) in `pidstat -r` lines: the RSS column is found by its header."""
+    column, peak = None, 0
+    for line in output.splitlines():
+        fields = line.split()
+        if "RSS" in fields:
+            column = fields.index("RSS") - len(fields)
+        elif column is not None and len(fields) >= -column and fields[column].isdigit():
+            peak = max(peak, int(fields[column]))
+    return peak
 
 
 def main():
@@ -64,7 +84,6 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
         display = ":97"
-    before = set(web_process_pids())
     home = conftest.TestHome(scratch / "home")
     app = conftest.App(home, display)
     try:
@@ -72,7 +91,7 @@ def main():
         app.wait_for("document.documentElement.dataset.voneReady === 'true'")
         app.js("document.querySelector(\".vone-nav-btn[data-app='pdf']\").click()")
         app.wait_for("document.getElementById('psDrop') !== null")
-        web = [p for p in web_process_pids() if p not in before]
+        web = web_process_pids(app)
 
         def open_in_studio(pdf):
             data = base64.b64encode(pdf.read_bytes()).decode()
@@ -106,22 +125,35 @@ def main():
             app.js("document.getElementById('psOptimizeMode').value = arguments[0];"
                    "document.getElementById('psFlattenRedacted').checked = true;"
                    "document.getElementById('psExportFormat').value = 'pdf';", mode)
-            start = time.perf_counter()
-            app.js("document.getElementById('psExportPdfBtn').click()")
-            app.wait_for("document.getElementById('psExportPdfBtn').textContent === '⬇ Exporter'", 900)
+            # Timed in the page, from the click until the button is back, the file saved by then.
+            elapsed = app.driver.execute_async_script("""const done = arguments[arguments.length - 1];
+                const button = document.getElementById('psExportPdfBtn'); const start = performance.now();
+                const watch = new MutationObserver(() => {
+                  if (button.textContent === '⬇ Exporter') { watch.disconnect(); done(performance.now() - start); } });
+                watch.observe(button, { childList: true, characterData: true, subtree: true });
+                button.click();""") / 1000
             app.wait_until(lambda: target.exists() and target.stat().st_size > 0, 60)
-            return time.perf_counter() - start
+            return elapsed
 
         vector = [export("vector", f"vector-{i}.pdf") for i in range(RUNS)]
         copy = [timed(["qpdf", "--empty", "--pages", str(hundred), "--", str(scratch / "q.pdf")]) for _ in range(RUNS)]
         v, q = statistics.median(vector), statistics.median(copy)
-        print(f"vector export of {hundred.name}: studio {v:.2f} s, qpdf --empty --pages {q:.3f} s ({v / q:.0f}×)")
+        size = (scratch / "vector-0.pdf").stat().st_size // 1024
+        print(f"vector export of {hundred.name}: studio {v:.2f} s ({size} KiB), qpdf --empty --pages {q:.3f} s "
+              f"({(scratch / 'q.pdf').stat().st_size // 1024} KiB) ({v / q:.1f}×)")
         # 200 DPI: the "gray" mode flattens every page at 200 DPI (the optimisation is not "vector").
         peak_before = max((peak_kib(pid) for pid in web), default=0)
-        flat = export("gray", "flat.pdf")
+        sampler = subprocess.Popen(["pidstat", "-r", "-p", ",".join(str(p) for p in web), "1"],
+                                   stdout=subprocess.PIPE, text=True, env={**os.environ, "LC_ALL": "C"})
+        try:
+            flat = export("gray", "flat.pdf")
+        finally:
+            sampler.terminate()
+        sampled = pidstat_peak_kib(sampler.communicate(timeout=10)[0])
         peak_after = max((peak_kib(pid) for pid in web), default=0)
         print(f"200-DPI flattened export of {hundred.name}: {flat:.1f} s, {(scratch / 'flat.pdf').stat().st_size // 1024} KiB; "
-              f"web process peak resident memory {peak_after // 1024} MiB (before the export {peak_before // 1024} MiB)")
+              f"web process resident memory during the export (pidstat -r, each second) at most {sampled // 1024} MiB; "
+              f"peak since its start (VmHWM) {peak_after // 1024} MiB, {peak_before // 1024} MiB before the export")
     finally:
         app.close()
         if xvfb:

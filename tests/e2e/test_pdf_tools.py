@@ -101,6 +101,9 @@ class Session:
             said = self.js("return [document.getElementById('voneToast').textContent, document.getElementById('psExportPdfBtn').textContent]")
             raise AssertionError(f"{error}; the toast says {said[0]!r}, the button {said[1]!r}") from None
         self.app.wait_for("document.getElementById('psExportPdfBtn').textContent === '⬇ Exporter'", timeout)
+        if fmt == "pdf":
+            # Every PDF the studio writes passes qpdf's check, warnings included.
+            run("qpdf", "--check", target)
         return target
 
     def save_next(self, name):
@@ -268,7 +271,6 @@ def test_pdf_export_keeps_vector_text_flattens_redacted_pages_and_writes_real_fi
     assert session.js("return document.getElementById('psAttachList').textContent") == "📎 annexe.bin (2 Ko)✕"
 
     out = session.export("pdf", "formulaire-pro.pdf")
-    assert run("qpdf", "--check", out).returncode == 0
     # Page 1 holds blackouts: flattened, no text at all; page 2's redacted number is gone with its page's text.
     assert pdf_text(out, 1).strip() == ""
     assert pdf_text(out, 2).strip() == "" and "Texte public page deux" not in pdf_text(out)
@@ -318,7 +320,6 @@ def test_the_purge_leaves_no_metadata_and_typing_brings_it_back(session):
     session.toast("Assainissement activé : toutes les métadonnées cachées seront purgées à l’export.")
     assert session.js("return ['psMetaTitle', 'psMetaAuthor', 'psMetaSubject'].map((id) => document.getElementById(id).value)") == ["", "", ""]
     out = session.export("pdf", "purge-pro.pdf")
-    assert run("qpdf", "--check", out).returncode == 0
     reader = pypdf.PdfReader(str(out))
     assert not reader.metadata, reader.metadata
     expanded = qdf_bytes(out)
@@ -413,6 +414,7 @@ def test_extraction_comparison_and_preflight(session):
     session.set_value("#psSplitRange", "3-1, 3, 99")
     session.click("#psSplitBtn")
     session.toast("3 page(s) extraite(s) dans formulaire-extrait.pdf !")
+    run("qpdf", "--check", target)
     assert re.search(r"Pages:\s+3\n", run("pdfinfo", target).stdout.decode())
     assert "Zorglub" in pdf_text(target, 1), "extraction copies pages as they are"
 
@@ -478,7 +480,6 @@ def test_pages_of_a_protected_source_are_exported_as_pictures(session):
     session.prompt("sesame")
     session.toast("Studio PDF prêt (3 pages).", timeout=60)
     out = session.export("pdf", "verrou-pro.pdf")
-    assert run("qpdf", "--check", out).returncode == 0
     images = [line.split() for line in run("pdfimages", "-list", out).stdout.decode().splitlines()[2:]]
     assert [row[0] for row in images] == ["1", "2", "3"]
     assert "velours" in ocr_words(out, 1), "the page is drawn, not left blank"
@@ -573,7 +574,6 @@ def test_items_fields_and_links_follow_the_page_onto_a_chosen_paper(session):
 
     # Its own size: the page keeps its rotation and the rectangles turn with it (x = down, y = right).
     kept = session.export("pdf", "nouveau-document-pro.pdf")
-    assert run("qpdf", "--check", kept).returncode == 0
     boxes = run("pdfinfo", "-box", "-f", "2", "-l", "2", kept).stdout.decode()
     assert re.search(r"Page    2 MediaBox:\s+0\.00\s+0\.00\s+612\.00\s+792\.00", boxes) and re.search(r"Page    2 rot:\s+90", boxes), boxes
     assert re.search(r"Page    2 CropBox:\s+56\.69\s+0\.00\s+612\.00\s+792\.00", boxes), boxes
@@ -586,7 +586,6 @@ def test_items_fields_and_links_follow_the_page_onto_a_chosen_paper(session):
         sheet = session.export("pdf", "nouveau-document-a4.pdf")
     finally:
         session.set_value("#psPageFormat", "orig", "change")
-    assert run("qpdf", "--check", sheet).returncode == 0
     boxes = run("pdfinfo", "-box", "-f", "1", "-l", "2", sheet).stdout.decode()
     # The new document's page holds no content stream at all: it comes out as an empty sheet.
     assert re.search(r"Page    1 MediaBox:\s+0\.00\s+0\.00\s+595\.28\s+841\.89", boxes), boxes
