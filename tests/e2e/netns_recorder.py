@@ -6,8 +6,9 @@ Inside the fresh namespace, loopback is brought up and every other address, IPv4
 into a tun device that this process reads: each TCP or UDP packet sent towards another machine is
 recorded with its destination. Names resolve through a nameserver reached by that same route, so a
 lookup is recorded too. Before the command runs, a lookup and a connection of our own prove that the
-recorder sees them. RECORD.json receives {"control": [...], "packets": [...], "returncode": n}; the
-command's own output goes to this process's output. The command is ended after SECONDS.
+recorder sees them. RECORD.json receives {"control": [...], "packets": [...], "returncode": n}, or
+{"unavailable": reason} where no tun device can be made. The command's own output goes to this
+process's output; the command and whatever it started are ended after SECONDS.
 """
 import fcntl
 import json
@@ -149,7 +150,14 @@ def main():
         sys.exit(__doc__)
     if not own_namespace():
         sys.exit("refusing to change routes: this is not a network namespace of its own")
-    recorder = Recorder(open_tun())
+    try:
+        tun = open_tun()
+    except OSError as error:
+        # No tun device here (or no right to make one): nothing can be recorded, which is not a failure.
+        with open(record_path, "w", encoding="utf-8") as out:
+            json.dump({"unavailable": f"tun device: {error}"}, out)
+        sys.exit(0)
+    recorder = Recorder(tun)
     recorder.start()
     resolve_through_the_device()
     result = {"control": control(recorder)}

@@ -30,6 +30,8 @@ def test_recognition_of_a_rendered_page_sends_no_packet_out():
         result = json.loads(record.read_text())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    if "unavailable" in result:
+        pytest.skip(result["unavailable"])
     # The recorder sees a lookup and a connection made in the namespace...
     seen = {(p["proto"], p["dest"], p["port"]) for p in result["control"]}
     assert {("udp", "10.254.0.53", 53), ("tcp", "192.0.2.1", 443)} <= seen, result["control"]
