@@ -530,14 +530,16 @@ def test_turned_pages_keep_their_rotation(session):
 
 
 def annotation_rects(path: Path, page: int):
-    """The link's and the widgets' rectangles of one page, keyed by URI or field name."""
+    """The link's and the widgets' rectangles of one page, keyed by URI or field name; a widget's
+    key carries the turn of its appearance (/MK /R), as "name@90"."""
     rects = {}
     for ref in pypdf.PdfReader(str(path)).pages[page].get("/Annots", []):
         annot = ref.get_object()
         if annot.get("/Subtype") == "/Link":
             key = annot["/A"]["/URI"]
         else:
-            key = annot["/T"] if "/T" in annot else annot["/Parent"].get_object()["/T"]
+            name = annot["/T"] if "/T" in annot else annot["/Parent"].get_object()["/T"]
+            key = f"{name}@{annot.get('/MK', {}).get('/R', 0)}"
         rects[str(key)] = [float(v) for v in annot["/Rect"]]
     return rects
 
@@ -572,12 +574,13 @@ def test_items_fields_and_links_follow_the_page_onto_a_chosen_paper(session):
     session.set_value("#psCropLeft", "20")
     red = lambda rgb: rgb[0] > 200 and rgb[1] < 80 and rgb[2] < 80  # noqa: E731
 
-    # Its own size: the page keeps its rotation and the rectangles turn with it (x = down, y = right).
+    # Its own size: the page keeps its rotation and the rectangles turn with it (x = down, y = right);
+    # the field's appearance turns too, so that its value reads upright.
     kept = session.export("pdf", "nouveau-document-pro.pdf")
     boxes = run("pdfinfo", "-box", "-f", "2", "-l", "2", kept).stdout.decode()
     assert re.search(r"Page    2 MediaBox:\s+0\.00\s+0\.00\s+612\.00\s+792\.00", boxes) and re.search(r"Page    2 rot:\s+90", boxes), boxes
     assert re.search(r"Page    2 CropBox:\s+56\.69\s+0\.00\s+612\.00\s+792\.00", boxes), boxes
-    assert near(annotation_rects(kept, 1), {"https://exemple.fr/tourne": [122.4, 79.2, 183.6, 316.8], "tourne": border([367.2, 396, 428.4, 633.6])})
+    assert near(annotation_rects(kept, 1), {"https://exemple.fr/tourne": [122.4, 79.2, 183.6, 316.8], "tourne@90": border([367.2, 396, 428.4, 633.6])})
     assert red(pixel(kept, 2, 119, 535)), "the mark is drawn where it sits on the turned page"
 
     # A4 portrait: the turned page is scaled by 595.28 / 792 and centred, 190.95 pt above and below.
@@ -591,7 +594,7 @@ def test_items_fields_and_links_follow_the_page_onto_a_chosen_paper(session):
     assert re.search(r"Page    1 MediaBox:\s+0\.00\s+0\.00\s+595\.28\s+841\.89", boxes), boxes
     assert re.search(r"Page    2 MediaBox:\s+0\.00\s+0\.00\s+595\.28\s+841\.89", boxes) and re.search(r"Page    2 rot:\s+0", boxes), boxes
     assert re.search(r"Page    2 CropBox:\s+56\.69\s+0\.00\s+595\.28\s+841\.89", boxes), boxes
-    assert near(annotation_rects(sheet, 1), {"https://exemple.fr/tourne": [59.53, 512.94, 238.11, 558.94], "tourne": border([297.64, 328.95, 476.22, 374.95])})
+    assert near(annotation_rects(sheet, 1), {"https://exemple.fr/tourne": [59.53, 512.94, 238.11, 558.94], "tourne@0": border([297.64, 328.95, 476.22, 374.95])})
     assert red(pixel(sheet, 2, 89, 593)), "the mark sits on the scaled page"
     assert pixel(sheet, 2, 89, 100) == (255, 255, 255), "the margin above the scaled page stays white"
     # The source's own text, turned and scaled: "Lettre" starts at 0.899 x 0.098 of the shown page.

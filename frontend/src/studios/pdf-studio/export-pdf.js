@@ -8,7 +8,7 @@ import { hasBlackout, isBlankPage, paintItemsOver } from "./page-render.js";
 import { pruneStrayObjects } from "./pdf-prune.js";
 import {
   applyPixelFilter, batesLabel, cropBoxRect, decorationsActive, expandTemplate, linkRect, ocrLayerLines, sanitizeFieldName,
-  uniqueFieldName, widgetRect,
+  uniqueFieldName, widgetPlacement, widgetRect,
 } from "./tools-core.js";
 
 export const PAPER_SIZES = Object.freeze({
@@ -308,9 +308,14 @@ export async function buildExportPdf(job) {
       if (item.type === "form-text" || item.type === "form-check") {
         const isText = item.type === "form-text";
         const name = uniqueFieldName(sanitizeFieldName(item.fieldName || `${isText ? "champ" : "case"}_${index + 1}`), usedNames);
-        const rect = widgetRect(item, place, isText ? 24 : 12, isText ? 14 : 12);
+        // On a turned page the widget turns too, so that its value reads upright; its least size
+        // then holds along the page as shown.
+        const turned = (place.rotation ?? 0) % 180 !== 0;
+        const [minW, minH] = isText ? [24, 14] : [12, 12];
+        const rect = widgetRect(item, place, turned ? minH : minW, turned ? minW : minH);
+        const { rotate, ...at } = widgetPlacement(rect, place.rotation ?? 0);
         const field = isText ? form.createTextField(name) : form.createCheckBox(name);
-        field.addToPage(outPage, rect);
+        field.addToPage(outPage, { ...at, rotate: degrees(rotate) });
       } else if (item.type === "link" && item.url) {
         const annot = out.context.register(out.context.obj({
           Type: "Annot", Subtype: "Link", Rect: linkRect(item, place), Border: [0, 0, 0],

@@ -198,6 +198,21 @@ export function widgetRect(item, place, minW, minH) {
   return { x: r.x, y: Math.max(0, r.y), width: Math.max(minW, r.width), height: Math.max(minH, r.height) };
 }
 
+/**
+ * The rectangle and turn to give a form widget so that, on a page shown turned by `rotation`, its
+ * appearance reads upright and it still covers `rect` (user space). The widget is drawn from the
+ * rectangle given, turned anticlockwise about its first corner, so that corner moves with the turn.
+ */
+export function widgetPlacement(rect, rotation) {
+  const { x, y, width: w, height: h } = rect;
+  switch (((rotation % 360) + 360) % 360) {
+    case 90: return { x: x + w, y, width: h, height: w, rotate: 90 };
+    case 180: return { x: x + w, y: y + h, width: w, height: h, rotate: 180 };
+    case 270: return { x, y: y + h, width: h, height: w, rotate: 270 };
+    default: return { x, y, width: w, height: h, rotate: 0 };
+  }
+}
+
 /** A link annotation's /Rect [x1 y1 x2 y2], kept within the page's height. */
 export function linkRect(item, place) {
   const r = itemRect(item, place);

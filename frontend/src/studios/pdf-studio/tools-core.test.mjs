@@ -1,12 +1,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { createRequire } from "node:module";
 import {
   annotationEntries, annotationSummary, applyPixelFilter, batesLabel, batesStart, boxesMeet, centredPosition, chartAddDatum,
   chartRemoveDatum, cropBoxRect, cropMargins, dragDraft, emailMatcher, expandTemplate, itemRect, keepDraft, keywordMatcher,
   linkRect, moveFields, normalizeLinkUrl, ocrLayerLines, phoneMatcher, redactionBox, resizeFields, sanitizeFieldName,
   signatureSize, tableAddColumn, tableAddRow, tableHeight, tablePosition, tableRemoveColumn, tableRemoveRow, uniqueFieldName,
-  widgetRect,
+  widgetPlacement, widgetRect,
 } from "./tools-core.js";
+
+const PDFLib = createRequire(import.meta.url)("pdf-lib");
 
 const near = (a, b, eps = 1e-6) => assert.ok(Math.abs(a - b) < eps, `${a} ≉ ${b}`);
 /** The object with its numbers rounded to four decimals. */
@@ -126,6 +129,30 @@ test("widget and link rectangles: upright pages, turned pages and pages fitted o
   assert.deepEqual(itemRect({ x: 0.5, y: 0, w: 0.5, h: 0.5 }, { W, H, rotation: 270 }), { x: 300, y: 0, width: 300, height: 400 });
   const fitted = itemRect({ x: 0, y: 0, w: 1, h: 0.5 }, { W: 595, H: 842, box: { x: 10, y: 20, width: 500, height: 700 } });
   assert.deepEqual(fitted, { x: 10, y: 370, width: 500, height: 350 });
+});
+
+test("a widget on a turned page is turned with it and still covers its rectangle", async () => {
+  const rect = { x: 100, y: 200, width: 40, height: 150 };
+  for (const rotation of [0, 90, 180, 270, 450, -90]) {
+    const placed = widgetPlacement(rect, rotation);
+    assert.equal(placed.rotate, ((rotation % 360) + 360) % 360, String(rotation));
+    // pdf-lib turns the rectangle given about its first corner: the result is the rectangle asked for.
+    const { x, y, width, height } = placed;
+    assert.deepEqual(PDFLib.rotateRectangle({ x, y, width, height }, 0, placed.rotate), rect, String(rotation));
+  }
+  // Read back from a saved file: the same /Rect on each turn, and /MK /R naming the turn.
+  const doc = await PDFLib.PDFDocument.create();
+  const page = doc.addPage([612, 792]);
+  for (const rotation of [0, 90, 180, 270]) {
+    const { rotate, ...at } = widgetPlacement(rect, rotation);
+    doc.getForm().createTextField(`f${rotation}`).addToPage(page, { ...at, rotate: PDFLib.degrees(rotate), borderWidth: 0 });
+  }
+  const saved = await PDFLib.PDFDocument.load(await doc.save());
+  const widgets = saved.getForm().getFields().map((field) => field.acroField.getWidgets()[0]);
+  for (const widget of widgets) {
+    assert.deepEqual(widget.getRectangle(), rect);
+  }
+  assert.deepEqual(widgets.map((w) => w.getAppearanceCharacteristics().getRotation()), [0, 90, 180, 270]);
 });
 
 test("crop box, Bates labels and header templates", () => {
