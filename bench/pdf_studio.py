@@ -84,9 +84,9 @@ def main():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
         display = ":97"
-    home = conftest.TestHome(scratch / "home")
-    app = conftest.App(home, display)
+    app = None
     try:
+        app = conftest.App(conftest.TestHome(scratch / "home"), display)
         app.driver.set_window_size(1440, 900)
         app.wait_for("document.documentElement.dataset.voneReady === 'true'")
         app.js("document.querySelector(\".vone-nav-btn[data-app='pdf']\").click()")
@@ -155,7 +155,9 @@ def main():
               f"web process resident memory during the export (pidstat -r, each second) at most {sampled // 1024} MiB; "
               f"peak since its start (VmHWM) {peak_after // 1024} MiB, {peak_before // 1024} MiB before the export")
     finally:
-        app.close()
+        # The display goes too when the program could not be started.
+        if app:
+            app.close()
         if xvfb:
             xvfb.terminate()
 
