@@ -162,6 +162,7 @@ export function createStudio(root, helpers) {
   async function loadPdfBuffer(input, name, append) {
     const bytes = new Uint8Array(input).slice();
     const pdfJsDoc = await openWithPassword(bytes);
+    let metadataRead = null;
     if (!append) {
       // The replaced documents are closed, so that the worker lets go of them.
       for (const source of state.sources) source.pdfJsDoc.destroy().catch(() => {});
@@ -180,7 +181,9 @@ export function createStudio(root, helpers) {
       state.baseName = String(name).replace(/\.pdf$/i, "") || "document";
       $("#psDocNameInput").value = state.baseName;
       thumbnails.forgetPictures();
-      await readMetaAndForms(bytes);
+      // pdf-lib parses the whole file to read its metadata and form fields, which on a long document
+      // takes as long as drawing its first page: both go on together.
+      metadataRead = readMetaAndForms(bytes);
       hooks.onNewDocument?.();
     }
     state.sources.push({ bytes, pdfJsDoc });
@@ -190,6 +193,7 @@ export function createStudio(root, helpers) {
     $("#psStudio").hidden = false;
     renderThumbnails();
     await renderActivePage();
+    await metadataRead;
     const n = pdfJsDoc.numPages;
     toast(append ? `${n} page(s) ajoutée(s) au document.` : `Studio PDF prêt (${n} ${n > 1 ? "pages" : "page"}).`);
     return pdfJsDoc;
