@@ -55,9 +55,12 @@ def web_process_pids(app):
 
 
 def peak_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1])
+    try:
+        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
     return 0
 
 
@@ -108,6 +111,7 @@ def main():
 
         app.driver.set_script_timeout(600)
         ours = [open_in_studio(big) for _ in range(RUNS)]
+        print("studio runs:", ", ".join(f"{t:.2f} s" for t in ours))
         poppler = [timed(["pdftoppm", "-f", "1", "-l", "1", "-r", "96", "-png", str(big), str(scratch / "p")]) for _ in range(RUNS)]
         mupdf = [timed(["mutool", "draw", "-r", "96", "-o", str(scratch / "m.png"), str(big), "1"]) for _ in range(RUNS)]
         o, p, m = (statistics.median(v) for v in (ours, poppler, mupdf))
