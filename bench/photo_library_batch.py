@@ -7,6 +7,7 @@ process, the page handling one photo at a time). One run each; prints the wall t
 ours / reference (below 1 is faster). Run by hand after building:
     VELMARIX_SUITE_BIN=build/src/core/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
         /usr/bin/python3 bench/photo_library_batch.py
+PHOTOS=n runs with fewer pictures (a quick check of the script).
 """
 import os
 import shutil
@@ -104,6 +105,7 @@ def main():
         home.write_document("photo_lightroom_catalog_v1", {"version": 1, "records": {}, "lastFolder": str(folder)})
         sources = sorted(folder.glob("*.jpg"))
         cores = os.cpu_count() or 1
+        load = os.getloadavg()[0]
         ours, summary, label = in_program(home, ":" + number, folder, root / "program")
         ours_bytes = check_outputs(root / "program")
         magick_all = reference(sources, root / "magick-all", cores)
@@ -114,7 +116,7 @@ def main():
         print(f"  xargs -P{cores} convert -resize: {magick_all:.1f} s, {magick_bytes / 1e6:.1f} MB written")
         print(f"  xargs -P1 convert -resize: {magick_one:.1f} s")
         print(f"  ratio ours / ImageMagick -P{cores}: {ours / magick_all:.2f}; ours / ImageMagick -P1: {ours / magick_one:.2f}")
-        print(f"  load average at the end: {os.getloadavg()[0]:.1f}")
+        print(f"  load average at the start: {load:.1f}, at the end: {os.getloadavg()[0]:.1f}")
     finally:
         display.terminate()
         display.wait(10)
