@@ -511,6 +511,18 @@ export function createStudio(root, helpers) {
     return renderActivePage();
   }
 
+  // WebKit may not show again what was drawn on a canvas while its view was hidden (the shell hides
+  // the views it is not showing), so the page and its list are drawn again when the studio comes back.
+  let leftWithDocument = false;
+  new IntersectionObserver(([entry]) => {
+    if (!entry.isIntersecting) {
+      leftWithDocument = state.pages.length > 0 && !$("#psStudio").hidden;
+    } else if (leftWithDocument) {
+      leftWithDocument = false;
+      refreshAll();
+    }
+  }).observe($("#psViewport"));
+
   function goToPage(idx) {
     state.activePageIdx = idx;
     state.selectedId = null;
