@@ -3,6 +3,7 @@
 //   lettre.pdf  one US Letter page, turned 90 degrees by its own /Rotate
 //   deux.pdf    two A4 pages, the word on page 2, two runs of it on that page
 //   long.pdf    sixty A4 pages, each with its number
+//   balise.pdf  one A4 page whose metadata, form field names and value are written as markup
 //   formulaire.pdf  two A4 pages with an e-mail address and a telephone number, and an A5 page with
 //               a text field "client" and a check box "accord"; metadata to purge
 import { writeFileSync } from "node:fs";
@@ -59,4 +60,16 @@ const form = await PDFDocument.create();
   form.setCreator("CreateurSource");
   form.setProducer("ProducteurSource");
   writeFileSync(join(out, "formulaire.pdf"), await form.save());
+}
+
+const markup = await PDFDocument.create();
+{
+  const page = markup.addPage(A4);
+  markup.setTitle('<img src="x" onerror="window.__fromFile = 1">Titre');
+  markup.setAuthor("<b>Auteur</b>");
+  const field = markup.getForm().createTextField("<b>champ</b>");
+  field.setText("<i>valeur</i>");
+  field.addToPage(page, { x: 40, y: 600, width: 220, height: 28 });
+  markup.getForm().createCheckBox("<u>case</u>").addToPage(page, { x: 300, y: 600, width: 18, height: 18 });
+  writeFileSync(join(out, "balise.pdf"), await markup.save());
 }

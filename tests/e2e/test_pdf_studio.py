@@ -175,6 +175,24 @@ def test_miniatures_are_drawn_as_the_page_list_reaches_them(studio, fixtures):
     studio.wait_for("document.getElementById('psStatusPage').textContent === 'Page 60 / 60'")
 
 
+def test_names_metadata_and_fields_from_a_file_stay_text(studio, fixtures):
+    name = '<img src="x" onerror="window.__fromFile = 1">nom.pdf'
+    data = base64.b64encode((fixtures / "balise.pdf").read_bytes()).decode()
+    studio.js("""const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0))], arguments[1]));
+        const input = document.getElementById('psInput'); input.files = transfer.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));""", data, name)
+    wait_toast(studio, "Studio PDF prêt (1 page).", timeout=60)
+    assert studio.js("return document.getElementById('psDocNameInput').value") == name[:-4]
+    assert studio.js("return ['psMetaTitle', 'psMetaAuthor'].map((id) => document.getElementById(id).value)") == [
+        '<img src="x" onerror="window.__fromFile = 1">Titre', "<b>Auteur</b>"]
+    rows = studio.js("""return [...document.querySelectorAll('#psFormsList .ps-form-row')].map((row) =>
+        [row.querySelector('span').textContent, row.querySelector('input').type, row.querySelector('input').value])""")
+    assert sorted(rows) == [["<b>champ</b>", "text", "<i>valeur</i>"], ["<u>case</u>", "checkbox", "on"]]
+    assert studio.js("return document.querySelectorAll('#psFormsList b, #psFormsList i, #psFormsList u, img[src=\"x\"]').length") == 0
+    assert studio.js("return window.__fromFile === undefined")
+
+
 def test_text_and_image_imports(studio, fixtures):
     give_files(studio, "#psInput", fixtures, ["notes.txt"])
     wait_toast(studio, "Studio PDF prêt (2 pages).", timeout=60)
