@@ -137,11 +137,13 @@ function createExifStudio(root, helpers) {
     }
     // Each file is handed over once the previous save has finished and at least GAP_MS after the
     // previous hand-over, however long its own output took to make. The page's clock counts whole
-    // milliseconds: one more keeps the true gap at GAP_MS or above.
+    // milliseconds: one more keeps the true gap at GAP_MS or above. A timer may fire a few
+    // milliseconds before its time, so the clock is read again until the gap is really there.
     let handedAt = -Infinity;
     for (const item of items) {
       const bytes = await output(item, mode, meta ?? item.edited);
-      await wait(Math.max(0, Math.ceil(handedAt + GAP_MS + 1 - performance.now())));
+      const due = handedAt + GAP_MS + 1;
+      while (performance.now() < due) await wait(Math.ceil(due - performance.now()));
       handedAt = performance.now();
       await helpers.downloadBlob(new Blob([bytes], { type: item.info.mime }), outputName(item, mode));
     }
