@@ -58,12 +58,18 @@ bool bool_property(JSCValue* object, char const* name)
 std::string dump(Json const& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // One message waiting for its answer. Owned through a shared pointer whose deleter always runs on the
-// GTK thread, because WebKit's reply and the JavaScript context may only be released there.
+// GTK thread, because WebKit's reply may only be released there.
+//
+// The answer travels as text through the reply's message channel, which the user script reads back,
+// and never as a JavaScript value. A value has to be made in some JavaScript context of this process,
+// and WebKit reads it through its own shared context, which it drops after some idle seconds and
+// replaces by a new engine: an answer made in any other engine (the message's once it was replaced,
+// or one of our own) crosses engines, and tearing such an engine down reads strings it has already
+// freed, which corrupts memory and crashes the program later, anywhere in the engine.
 class PendingReply {
 public:
-    PendingReply(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context)
+    PendingReply(WebKitWebView* view, WebKitScriptMessageReply* reply)
         : m_reply(webkit_script_message_reply_ref(reply))
-        , m_context(JSC_CONTEXT(g_object_ref(context)))
     {
         g_weak_ref_init(&m_view, view);
     }
@@ -73,12 +79,11 @@ public:
     {
         g_weak_ref_clear(&m_view);
         webkit_script_message_reply_unref(m_reply);
-        g_object_unref(m_context);
     }
 
-    static std::shared_ptr<PendingReply> create(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context)
+    static std::shared_ptr<PendingReply> create(WebKitWebView* view, WebKitScriptMessageReply* reply)
     {
-        return std::shared_ptr<PendingReply>(new PendingReply(view, reply, context), [](PendingReply* pending) {
+        return std::shared_ptr<PendingReply>(new PendingReply(view, reply), [](PendingReply* pending) {
             if (on_ui_thread())
                 delete pending;
             else
@@ -104,15 +109,13 @@ public:
         } else {
             envelope = "{\"ok\":false,\"error\":" + dump(std::string(payload)) + "}";
         }
-        GObj<JSCValue> value = GObj<JSCValue>::adopt(jsc_value_new_string(m_context, envelope.c_str()));
-        webkit_script_message_reply_return_value(m_reply, value.get());
+        webkit_script_message_reply_return_error_message(m_reply, envelope.c_str());
     }
 
     void answer_json(Json const& value) { answer(true, dump(value)); }
 
 private:
     WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
     GWeakRef m_view;
     bool m_answered = false;
 };
@@ -203,7 +206,7 @@ void Bridge::handle(WebKitWebView* view, void* raw_value, void* raw_reply)
         webkit_script_message_reply_return_error_message(reply, "Accès refusé");
         return;
     }
-    auto pending = PendingReply::create(view, reply, jsc_value_get_context(value));
+    auto pending = PendingReply::create(view, reply);
     auto const kind = string_property(value, "kind");
     auto const body = string_property(value, "body");
     auto const text = string_property(value, "text");

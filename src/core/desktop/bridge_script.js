@@ -11,12 +11,20 @@
   const stringify = JSON.stringify;
   const OPENER_SCHEMES = ["http:", "https:", "mailto:", "tel:"];
 
+  // The program's answer arrives as the text of the rejection ({"ok":…} in JSON); a rejection whose
+  // text is not such an answer (a refused message) is passed on as it is.
+  const answerOf = (text) => {
+    const reply = parse(text);
+    if (reply.ok) return reply.value;
+    throw reply.error;
+  };
+  const answerText = (error) => {
+    const text = error && typeof error.message === "string" ? error.message : "";
+    if (!text.startsWith('{"ok":')) throw error;
+    return text;
+  };
   const send = (kind, fields) =>
-    post(Object.assign({ token: TOKEN, kind }, fields)).then((text) => {
-      const reply = parse(text);
-      if (reply.ok) return reply.value;
-      throw reply.error;
-    });
+    post(Object.assign({ token: TOKEN, kind }, fields)).then(answerOf, (error) => answerOf(answerText(error)));
 
   // Typed arrays and buffers travel as arrays of byte values, as the commands expect them.
   const bytesReplacer = (key, value) => {
