@@ -208,6 +208,8 @@ def test_hevc_plays_live_in_full_mode_and_a_seek_restarts_the_stream(session, me
     assert 5.9 < start < 6.2, start
     assert app.js(f"return new URL({VIDEO}.src).searchParams.get('mode')") == "full"
     wait_playing(app, 0.5)
+    # The label follows the element's time updates, which reach it a moment after the new stream plays.
+    app.wait_for("document.getElementById('mpCurTime').textContent >= '00:06'", MEDIA_TIMEOUT)
     label = session.text("mpCurTime")
     assert "00:06" <= label <= "00:12", label
     assert "c-hevc" in session.text("mpTitleLabel")
