@@ -100,6 +100,11 @@ def test_the_monitor_ends_a_process_only_after_the_confirmation(session):
         row = f"#tbMonTable tr[data-pid='{sleeper.pid}']"
         # An earlier refresh may have listed it under its first name: wait for the one it took.
         app.wait_for(f"document.querySelector(\"{row} td\")?.textContent === 'vone-dormeur'", 20)
+        # The periodic redraw replaces the field being typed in: the focus stays in it. The second
+        # redraw waited for is a periodic one (the first may still answer the typing).
+        for _ in range(2):
+            app.js("document.getElementById('tbMonTable').dataset.seen = '1'")
+            app.wait_for("!document.getElementById('tbMonTable').dataset.seen", 20)
         assert app.js("return document.activeElement.id") == "tbMonSearch"
         session.answer("confirm", False)
         session.click(f"{row} .tb-mon-kill")

@@ -138,10 +138,18 @@ class MonitorTool {
         el("div", { class: "tb-muted" }, `${String(disk.mount ?? "")} ${String(disk.name ?? "")}`),
         el("div", { class: "tb-muted" }, `${toolboxSize(disk.availBytes)} libres / ${toolboxSize(disk.totalBytes)}`),
         bar(Number(disk.usedPct) || 0, diskBarColour(Number(disk.usedPct) || 0)))));
+    // A periodic redraw replaces the search field: one being typed in keeps the focus and its caret.
+    const typing = /** @type {HTMLInputElement|null} */ (pane.querySelector("#tbMonSearch:focus"));
+    const caret = typing ? [typing.selectionStart, typing.selectionEnd] : null;
     pane.replaceChildren(el("div", { class: "tb-monitor" },
       el("section", { class: "vone-card tb-card" }, head),
       el("div", { class: "tb-mon-cards" }, cpuCard, memCard, hardware),
       this.#table(s.processes)));
+    const field = /** @type {HTMLInputElement|null} */ (pane.querySelector("#tbMonSearch"));
+    if (caret && field) {
+      field.focus();
+      field.setSelectionRange(caret[0], caret[1]);
+    }
   }
 
   #gpu(gpu) {
