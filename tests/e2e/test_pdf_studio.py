@@ -258,6 +258,7 @@ def test_printing_gives_one_full_page_picture_per_page(studio):
     target = studio.test_home.root / "impression.pdf"
     studio.set_dialog_answers({"print": [str(target)]})
     click(studio, "[data-menu-act='add-page-grid']")
+    studio.wait_for("document.getElementById('psStatusPage').textContent.endsWith(' / 2')")
     click(studio, "#psPrintBtn")
     ended = lambda: [e for e in studio.dialog_log() if e["kind"] in ("print-finished", "print-failed")]
     studio.wait_until(ended, 120, "the end of the print")
