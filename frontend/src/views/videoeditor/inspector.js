@@ -73,9 +73,9 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
   const isText = clip.mediaType === "text";
   const isPicture = clip.mediaType === "video" || clip.mediaType === "image";
   const hasSound = clip.mediaType === "video" || clip.mediaType === "audio";
-  const sections = [el("h3", {}, "🎛️ Inspecteur de clip (En direct)"), el("div", { class: "ve-clip-name" }, clip.name)];
+  const controls = [el("h3", {}, "🎛️ Inspecteur de clip (En direct)"), el("div", { class: "ve-clip-name" }, clip.name)];
 
-  sections.push(el("div", { class: "ve-grid" },
+  controls.push(el("div", { class: "ve-grid" },
     row("Début (s)", number(clip.startSec, { step: "0.05", min: "0" }, (v) => { clip.startSec = clampNumber(v, 0, 1e6, 0); })),
     row("Durée (s)", number(clip.durationSec, { step: "0.05", min: "0.2" }, (v) => {
       const value = Number.parseFloat(String(v).replace(",", "."));
@@ -89,7 +89,7 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
     const color = el("input", { type: "color", "aria-label": "Couleur du texte" });
     color.value = /^#[0-9a-f]{6}$/i.test(clip.textColor ?? "") ? clip.textColor : "#ffffff";
     color.addEventListener("input", () => set(() => { clip.textColor = color.value; }));
-    sections.push(el("div", { class: "ve-section" }, text,
+    controls.push(el("div", { class: "ve-controls" }, text,
       select(TEXT_STYLES, clip.subtitleStyle ?? "karaoke", (v) => { clip.subtitleStyle = v; }, "Style du texte"),
       el("div", { class: "ve-grid" }, row("Couleur", color), range("Taille", "fontSize", 18, 140, 1, 54))));
   }
@@ -99,7 +99,7 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
       const value = Number.parseFloat(String(v).replace(",", "."));
       clip.transitionDurSec = Number.isFinite(value) ? Math.min(3, Math.max(0.1, value)) : 0.5;
     });
-    sections.push(el("div", { class: "ve-section" },
+    controls.push(el("div", { class: "ve-controls" },
       el("div", { class: "ve-grid ve-grid-wide" },
         select(TRANSITIONS, clip.transitionIn ?? "none", (v) => { clip.transitionIn = v; }, "Transition"), duration),
       isPicture && el("div", { class: "ve-stack" },
@@ -110,12 +110,12 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
     const clearKeys = el("button", { type: "button", class: "vone-btn", "data-ve": "clearKeyframes", title: "Effacer les images clés" }, "✕");
     addKey.addEventListener("click", onKeyframe);
     clearKeys.addEventListener("click", onClearKeyframes);
-    sections.push(el("div", { class: "ve-section ve-keys" }, addKey, clearKeys,
+    controls.push(el("div", { class: "ve-controls ve-keys" }, addKey, clearKeys,
       el("span", { class: "ve-muted ve-key-list" }, keyframeSummary(clip.keyframes))));
   }
 
   if (isPicture) {
-    sections.push(el("div", { class: "ve-section" },
+    controls.push(el("div", { class: "ve-controls" },
       row("Filtre LUT", select(LUT_PRESETS.map((p) => [p.id, p.label]), clip.lutPreset ?? "none", (v) => { clip.lutPreset = v; }, "Filtre LUT")),
       range("Opacité", "opacity", 0, 100, 1, 100, " %"),
       range("Échelle", "scale", 20, 250, 1, 100, " %"),
@@ -136,28 +136,28 @@ function renderInspector(container, clip, { onChange, onKeyframe, onClearKeyfram
     tolerance.addEventListener("input", () => set(() => {
       clip.chromaKey = { ...defaultChromaKey(), ...clip.chromaKey, tolerance: clampNumber(tolerance.value, 10, 90, 42) };
     }));
-    sections.push(el("div", { class: "ve-section" },
+    controls.push(el("div", { class: "ve-controls" },
       el("div", { class: "ve-grid" },
         check("Chroma Key", key.enabled, (v) => { clip.chromaKey = { ...defaultChromaKey(), ...clip.chromaKey, enabled: v }; }), keyColor),
       el("label", { class: "ve-field" }, el("span", {}, "Tolérance fond vert"), tolerance)));
   } else if (isText) {
-    sections.push(el("div", { class: "ve-section" }, range("Opacité", "opacity", 0, 100, 1, 100, " %")));
+    controls.push(el("div", { class: "ve-controls" }, range("Opacité", "opacity", 0, 100, 1, 100, " %")));
   }
 
   if (hasSound) {
-    sections.push(el("div", { class: "ve-section" },
+    controls.push(el("div", { class: "ve-controls" },
       range("Volume", "volume", 0, 150, 1, 100, " %"),
       range("Vitesse", "speed", 0.25, 4, 0.25, 1, "x")));
   }
-  sections.push(el("div", { class: "ve-grid ve-section" },
+  controls.push(el("div", { class: "ve-grid ve-controls" },
     row("Fondu in (s)", number(clip.fadeInSec ?? 0, { step: "0.1", min: "0", max: "5" }, (v) => { clip.fadeInSec = clampNumber(v, 0, 5, 0); })),
     row("Fondu out (s)", number(clip.fadeOutSec ?? 0, { step: "0.1", min: "0", max: "5" }, (v) => { clip.fadeOutSec = clampNumber(v, 0, 5, 0); }))));
   if (clip.mediaType === "video") {
     const proxy = el("button", { type: "button", class: "vone-btn", "data-ve": "proxy" }, "⚡ Proxy");
     proxy.addEventListener("click", onProxy);
-    sections.push(el("div", { class: "ve-section" }, proxy));
+    controls.push(el("div", { class: "ve-controls" }, proxy));
   }
-  container.replaceChildren(...sections.filter(Boolean));
+  container.replaceChildren(...controls.filter(Boolean));
 }
 
 export { NO_SELECTION, keyframeSummary, renderInspector };
