@@ -11,45 +11,22 @@ from pathlib import Path
 import pytest
 
 import conftest
+from page_session import PageSession
 
 READY = "document.documentElement.dataset.voneReady === 'true'"
 
 
-class Session:
+class Session(PageSession):
     def __init__(self, app, home, display):
-        self.app = app
-        self.home = home
+        super().__init__(app, home, ("open", "confirm", "save"))
         self.display = display
-        self.answers = {"open": [], "confirm": [], "save": []}
-
-    def answer(self, kind, value):
-        self.answers[kind].append(value)
-        self.app.set_dialog_answers(self.answers)
 
     def confirms(self):
         return [d["text"] for d in self.app.dialog_log() if d["kind"] == "confirm"]
 
-    def click(self, selector):
-        self.app.js("document.querySelector(arguments[0]).click()", selector)
-
-    def text(self, selector):
-        return self.app.js("return document.querySelector(arguments[0])?.textContent ?? null", selector)
-
-    def type(self, selector, value):
-        self.app.js("""const input = document.querySelector(arguments[0]);
-            input.value = arguments[1];
-            input.dispatchEvent(new Event('input', { bubbles: true }));""", selector, value)
-
     def tab(self, tab_id):
         self.click(f".tb-tab[data-tab='{tab_id}']")
         self.app.wait_for(f"!document.getElementById('tbPane-{tab_id}').hidden")
-
-    def toast(self, text):
-        try:
-            self.app.wait_for(f"document.getElementById('voneToast').textContent === {json.dumps(text)}")
-        except AssertionError:
-            raise AssertionError(f"the toast says {self.text('#voneToast')!r}, not {text!r}") from None
-        self.app.js("document.getElementById('voneToast').textContent = ''")
 
     def trashed(self):
         files = self.home.data / "Trash" / "files"
