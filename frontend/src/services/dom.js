@@ -42,4 +42,14 @@ function staticMarkup(tag, className, html) {
   return node;
 }
 
-export { button, el, staticMarkup };
+/**
+ * An arrow that points along the reading direction (previous and next, undo and redo): the page's
+ * style sheet turns it round when the layout is mirrored right to left.
+ * @param {string} arrow
+ * @returns {HTMLElement}
+ */
+function mirroredIcon(arrow) {
+  return el("span", { class: "vone-mirror-rtl" }, arrow);
+}
+
+export { button, el, mirroredIcon, staticMarkup };

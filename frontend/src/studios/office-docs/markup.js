@@ -38,8 +38,8 @@ const MENUS = `
 
 const TOOLBAR = `
 <div class="od-toolbar" role="toolbar" aria-label="Mise en forme">
-  <button type="button" data-od-cmd="undo" title="Annuler">↶</button>
-  <button type="button" data-od-cmd="redo" title="Rétablir">↷</button>
+  <button type="button" data-od-cmd="undo" title="Annuler"><span class="vone-mirror-rtl">↶</span></button>
+  <button type="button" data-od-cmd="redo" title="Rétablir"><span class="vone-mirror-rtl">↷</span></button>
   <select id="odBlockStyle" class="od-select" title="Style de paragraphe">
     <option value="P">Texte normal</option><option value="H1">Titre 1</option><option value="H2">Titre 2</option>
     <option value="H3">Titre 3</option><option value="BLOCKQUOTE">Citation</option>
@@ -101,7 +101,7 @@ const MODULE_HTML = `
   </div>
   <div class="od-body">
     <aside class="od-outline" id="odOutline"><div class="od-outline-title">Plan du document</div><div id="odOutlineList"></div></aside>
-    <div class="od-page-wrap"><div class="od-page" id="odEditor" contenteditable="true" spellcheck="true"></div></div>
+    <div class="od-page-wrap"><div class="od-page" id="odEditor" contenteditable="true" spellcheck="true" dir="auto"></div></div>
   </div>
   <footer class="od-status">
     <span id="odWordStats"></span>

@@ -145,7 +145,7 @@ export const MODULE_HTML = `
         <button type="button" id="psAddBlankPage" title="Ajouter une page">+</button></div>
       <div id="psThumbsList" class="ps-thumbs"></div>
     </aside>
-    <main id="psViewport" class="ps-viewport">
+    <main id="psViewport" class="ps-viewport" dir="ltr">
       <div class="ps-rulers-row"><div class="ps-ruler-corner"></div><div id="psRulerHWrap"><canvas id="psRulerH" height="20"></canvas></div></div>
       <div class="ps-page-row"><canvas id="psRulerV" width="20"></canvas>
         <div id="psCanvasWrap" class="ps-canvas-wrap"><canvas id="psBaseCanvas"></canvas><canvas id="psOverlayCanvas"></canvas></div></div>

@@ -17,7 +17,10 @@ function eqBands() {
     </div>`).join("");
 }
 
-/** The view's markup, container `mpShell`. */
+/**
+ * The view's markup, container `mpShell`. The seek row and the transport keep their left-to-right
+ * order in every language of the shell: time runs left to right, as on any player.
+ */
 function mediaMarkup() {
   return `
 <div class="mp-shell" id="mpShell">
@@ -61,13 +64,13 @@ function mediaMarkup() {
         <div class="mp-sub-overlay" id="mpSubOverlay" hidden></div>
       </div>
       <div class="mp-controls">
-        <div class="mp-seek-row">
+        <div class="mp-seek-row" dir="ltr">
           <span class="mp-time" id="mpCurTime">00:00</span>
           <input type="range" id="mpSeek" min="0" max="1000" value="0" aria-label="Position">
           <span class="mp-time" id="mpDurTime">00:00</span>
         </div>
         <div class="mp-buttons-row">
-          <div class="mp-transport">
+          <div class="mp-transport" dir="ltr">
             <button type="button" class="vone-btn" id="mpPrevBtn">⏮</button>
             <button type="button" class="vone-btn" id="mpBack10">⏪ 10s</button>
             <button type="button" class="vone-btn vone-btn-primary" id="mpPlayBtn">▶ Lire</button>

@@ -10,7 +10,10 @@ function eqBands() {
     </div>`).join("");
 }
 
-/** The view's markup, container `muShell`. */
+/**
+ * The view's markup, container `muShell`. The seek row and the play buttons keep their
+ * left-to-right order in every language of the shell: time runs left to right, as on any player.
+ */
 function musicMarkup() {
   const presets = MUSIC_PRESETS.map((p) => `<option value="${p.key}">${p.label.replace("&", "&amp;")}</option>`).join("");
   return `
@@ -65,12 +68,12 @@ function musicMarkup() {
       </div>
       <canvas class="mu-viz" id="muVizCanvas" width="900" height="220"></canvas>
       <div class="mu-transport">
-        <div class="mu-seek-row">
+        <div class="mu-seek-row" dir="ltr">
           <span class="mu-time" id="muCurTime">00:00</span>
           <input type="range" id="muSeek" min="0" max="1000" value="0" aria-label="Position">
           <span class="mu-time" id="muDurTime">00:00</span>
         </div>
-        <div class="mu-row mu-buttons">
+        <div class="mu-row mu-buttons" dir="ltr">
           <button type="button" class="vone-btn" id="muShufBtn">🔀</button>
           <button type="button" class="vone-btn" id="muPrevBtn">⏮</button>
           <button type="button" class="vone-btn vone-btn-primary" id="muPlayBtn">▶ Lire</button>

@@ -1,6 +1,6 @@
 // The photo view's DOM: mode switcher, tool bar, options bar and tool rail, the stage with its
 // filmstrip, and the right panel (viewer card and studio tabs). Only fixed texts go in here.
-import { el } from "../../services/dom.js";
+import { el, mirroredIcon } from "../../services/dom.js";
 import { PRESETS } from "./doc/adjust.js";
 import { BLEND_MODES } from "./doc/project.js";
 import { EXPORT_FORMATS } from "./doc/save.js";
@@ -55,13 +55,13 @@ function toolbar() {
   return el("div", { class: "pv-toolbar" },
     button("pvOpen", "📂 Ouvrir"), button("pvProject", "💼 Projet", { "data-only": "studio" }),
     button("pvNew", "✨ Nouveau", { "data-only": "studio" }),
-    button("pvPrev", "◀", { title: "Photo précédente" }), button("pvNext", "▶", { title: "Photo suivante" }),
+    button("pvPrev", mirroredIcon("◀"), { title: "Photo précédente" }), button("pvNext", mirroredIcon("▶"), { title: "Photo suivante" }),
     button("pvZoomOut", "−", { title: "Zoom −" }), el("span", { id: "pvZoomLabel", class: "pv-zoom-label" }, "Auto"),
     button("pvZoomIn", "+", { title: "Zoom +" }), button("pvFit", "Ajuster"),
     button("pvGrid", "⊞ Grille", { "data-only": "studio" }),
     button("pvRotL", "⟲", { title: "Rotation −90°" }), button("pvRotR", "⟳", { title: "Rotation +90°" }),
     button("pvFlipH", "⇋", { title: "Miroir horizontal" }), button("pvFlipV", "⇅", { title: "Miroir vertical" }),
-    button("pvUndo", "↶", { title: "Annuler (Ctrl+Z)" }), button("pvRedo", "↷", { title: "Rétablir (Ctrl+Y)" }),
+    button("pvUndo", mirroredIcon("↶"), { title: "Annuler (Ctrl+Z)" }), button("pvRedo", mirroredIcon("↷"), { title: "Rétablir (Ctrl+Y)" }),
     button("pvCompare", "👁 Comparer"),
     button("pvToStudio", "🎨 Retouche Pro", { "data-only": "viewer" }),
     button("pvToViewer", "👁 Visionneuse", { "data-only": "studio" }),

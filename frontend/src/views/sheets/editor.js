@@ -79,7 +79,8 @@ function mountSheetsEditor(root, { backend, showToast, fillFontSelect }) {
   const chartCard = el("div", { class: "vone-card vs-chart", hidden: "" },
     el("div", { class: "vs-chart-head" }, el("h3", {}, "📊 Graphique du tableau"), closeChart), canvas);
 
-  const gridBox = el("div", { class: "vs-grid-box" });
+  // A workbook's columns run from A rightwards in every language of the shell.
+  const gridBox = el("div", { class: "vs-grid-box", dir: "ltr" });
   const tabs = el("div", { class: "vs-tabs" });
   const stats = el("span", { class: "vs-stats" });
   const tabBar = el("div", { class: "vs-tabbar" }, tabs, stats);

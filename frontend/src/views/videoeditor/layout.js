@@ -1,6 +1,6 @@
 // The editor's fixed elements: tool bar, monitor with its empty state and export banner, the
 // inspector's card, the timeline card and the subtitle overlay. Returns the elements by role.
-import { el } from "../../services/dom.js";
+import { el, mirroredIcon } from "../../services/dom.js";
 
 const RESOLUTIONS = [
   ["1280x720", "16:9 HD 720p"], ["1920x1080", "16:9 Full HD"], ["1080x1920", "9:16 TikTok/Reels"],
@@ -10,6 +10,7 @@ const FRAME_RATES = [["24", "24fps"], ["30", "30fps"], ["60", "60fps"]];
 
 const button = (action, label, title = "", extra = "") =>
   el("button", { type: "button", class: `vone-btn ve-btn ${extra}`.trim(), "data-ve": action, ...(title ? { title } : {}) }, label);
+
 
 function buildLayout(root) {
   const buttons = {};
@@ -25,8 +26,8 @@ function buildLayout(root) {
       add("beats", "🥁 Beats", "Repères de rythme sur la règle"),
       add("mic", "🔴 Micro", "Enregistrer une voix-off")),
     el("div", { class: "ve-group" },
-      add("undo", "↶", "Annuler (Ctrl+Z)"),
-      add("redo", "↷", "Rétablir (Ctrl+Y)"),
+      add("undo", mirroredIcon("↶"), "Annuler (Ctrl+Z)"),
+      add("redo", mirroredIcon("↷"), "Rétablir (Ctrl+Y)"),
       add("split", "✂️ Scinder", "Scinder au curseur (S)"),
       add("duplicate", "📑 Dupl.", "Dupliquer le clip"),
       add("detach", "🔊 Détacher", "Détacher le son de la vidéo"),
@@ -69,7 +70,9 @@ function buildLayout(root) {
       el("h3", {}, "⏱️ Timeline Multipiste"),
       el("span", { class: "ve-hint" }, "Glissez le centre = déplacer · Glissez les bords = rogner · 👁/🔇 par piste"),
       el("label", { class: "ve-zoom-label" }, "🔍", zoom)),
-    el("div", { class: "ve-tl-scroll" }, timelineBody));
+    // Time runs left to right in every language: the ruler, the clips and the lane names keep
+    // their places, and the timeline opens at 0 s.
+    el("div", { class: "ve-tl-scroll", dir: "ltr" }, timelineBody));
 
   const subsList = el("div", { class: "ve-subs-list" });
   const subsOverlay = el("div", { class: "ve-overlay", hidden: "" },
