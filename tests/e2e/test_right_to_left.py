@@ -1,0 +1,237 @@
+"""Right-to-left pages in the real program, started once for the file in Arabic: the values and
+French texts of the views keep their own left-to-right order inside the mirrored layout. What a
+field or a canvas shows is compared, pixel by pixel, with the same thing shown in French. The tests
+run in file order and share the program."""
+import base64
+import json
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+import conftest
+
+READY = "document.documentElement.dataset.voneReady === 'true'"
+
+# Decodes two window screenshots in the page and returns the share of pixels that differ clearly
+# between one rectangle of each.
+COMPARE = """
+const [first, second, a, b] = arguments;
+const done = arguments[arguments.length - 1];
+const load = (data) => new Promise((resolve, reject) => {
+  const image = new Image();
+  image.onload = () => resolve(image);
+  image.onerror = reject;
+  image.src = 'data:image/png;base64,' + data;
+});
+const pixels = (image, r) => {
+  const canvas = document.createElement('canvas');
+  canvas.width = r.width; canvas.height = r.height;
+  const g = canvas.getContext('2d');
+  g.drawImage(image, -r.x, -r.y);
+  return g.getImageData(0, 0, r.width, r.height).data;
+};
+Promise.all([load(first), load(second)]).then(([one, two]) => {
+  if (a.width !== b.width || a.height !== b.height) return done(1);
+  const p = pixels(one, a), q = pixels(two, b);
+  let differ = 0;
+  for (let i = 0; i < p.length; i += 4) {
+    if (Math.abs(p[i] - q[i]) + Math.abs(p[i + 1] - q[i + 1]) + Math.abs(p[i + 2] - q[i + 2]) > 96) differ += 1;
+  }
+  done(differ / (p.length / 4));
+}, () => done(-1));
+"""
+
+
+@pytest.fixture(scope="module")
+def app(display):
+    root = Path(tempfile.mkdtemp(prefix="vone-e2e-rtl-"))
+    home = conftest.TestHome(root)
+    home.write_document("settings", {"langChosen": True, "lang": "ar"})
+    program = conftest.App(home, display)
+    try:
+        program.wait_for(READY)
+        program.driver.set_window_size(1024, 680)
+        program.wait_for("window.innerWidth === 1024 && window.innerHeight === 680")
+        program.wait_for("document.documentElement.dir === 'rtl'")
+        yield program
+    finally:
+        program.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def pdf_folder():
+    folder = Path(tempfile.mkdtemp(prefix="vone-rtl-pdf-"))
+    pdf_lib = conftest.REPO / "frontend" / "node_modules" / "pdf-lib"
+    subprocess.run(["node", str(Path(__file__).with_name("pdf_fixtures.mjs")), str(pdf_lib), str(folder)],
+                   check=True, timeout=60)
+    yield folder
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def switch(app, app_id):
+    app.js("document.querySelector(`.vone-nav-btn[data-app=${arguments[0]}]`).click()", app_id)
+    app.wait_for(f"window.__VONE_SHELL__.currentApp() === {json.dumps(app_id)}")
+
+
+def set_language(app, code):
+    switch(app, "settings")
+    app.wait_for("document.getElementById('sLangSel')")
+    app.js("const s = document.getElementById('sLangSel'); s.value = arguments[0]; s.dispatchEvent(new Event('change'))", code)
+    app.wait_for(f"document.documentElement.lang === {json.dumps(code)}")
+
+
+def shown(app, selector):
+    """A screenshot of the window and the rectangle of one element in it."""
+    box = app.js("""const element = document.querySelector(arguments[0]);
+        element.scrollIntoView({ block: 'center', inline: 'center' });
+        const r = element.getBoundingClientRect();
+        return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };""",
+                 selector)
+    assert box["width"] > 0 and box["height"] > 0, f"{selector} is not shown"
+    # The view switched to has been painted once two frames have begun since.
+    app.driver.execute_async_script("const done = arguments[0];"
+                                    "requestAnimationFrame(() => requestAnimationFrame(() => done(true)))")
+    return app.driver.get_screenshot_as_base64(), box
+
+
+def share_differing(app, first, second):
+    share = app.driver.execute_async_script(COMPARE, first[0], second[0], first[1], second[1])
+    assert share >= 0, "a screenshot could not be decoded"
+    return share
+
+
+def show_fields(app):
+    """The calendar's time field and the QR code tool's phone field, as each language shows them."""
+    switch(app, "calendar")
+    app.wait_for("document.getElementById('calTime')")
+    time_field = shown(app, "#calTime")
+    switch(app, "toolbox")
+    app.wait_for("document.querySelector(\".tb-tab[data-tab='qrcode']\")")
+    app.js("document.querySelector(\".tb-tab[data-tab='qrcode']\").click()")
+    app.wait_for("document.querySelector(\".tb-qr-mode[data-mode='vcard']\")")
+    app.js("document.querySelector(\".tb-qr-mode[data-mode='vcard']\").click()")
+    app.wait_for("document.getElementById('tbQrPhone').getBoundingClientRect().width > 0")
+    phone = shown(app, "#tbQrPhone")
+    return time_field, phone
+
+
+def test_time_field_and_phone_placeholder_read_as_in_french(app):
+    assert app.js("return document.getElementById('calTime')?.value ?? '10:00'") == "10:00"
+    arabic = show_fields(app)
+    set_language(app, "fr")
+    try:
+        french = show_fields(app)
+    finally:
+        set_language(app, "ar")
+    assert app.js("return document.getElementById('tbQrPhone').placeholder") == "Ex : 06 12 34 56 78"
+    # "10:00" and "06 12 34 56 78" are drawn exactly as in French, not as "00:10" or "78 56 34 12 06".
+    assert share_differing(app, arabic[0], french[0]) < 0.01
+    assert share_differing(app, arabic[1], french[1]) < 0.01
+
+
+def draw_pdf_page(app):
+    """Draws the open page again (zoom in, then out) and returns its pixels' digest."""
+    app.js("document.getElementById('psZoomIn').click()")
+    app.wait_for("document.getElementById('psZoomLabel').textContent !== '100%'")
+    # The larger page is drawn whole before the zoom goes back, so that no drawing overlaps another.
+    app.wait_for("document.getElementById('psBaseCanvas').width > 780")
+    assert settled(app, 781, 100000)["value"] is not None
+    app.js("document.getElementById('psZoomOut').click()")
+    app.wait_for("document.getElementById('psZoomLabel').textContent === '100%'")
+    return settled(app, 780, 780)
+
+
+def settled(app, least, most):
+    """The page's digest once two digests 100 ms apart agree, with ink on a page between the given widths."""
+    return app.call_bridge("""(async () => {
+        const digest = () => {
+          const canvas = document.getElementById('psBaseCanvas');
+          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let hash = 0, ink = 0;
+          for (let j = 0; j < data.length; j += 4) {
+            hash = (hash * 31 + data[j] + data[j + 1] * 7 + data[j + 2] * 13) % 1000000007;
+            if (data[j] < 128) ink += 1;
+          }
+          return { hash, ink, width: canvas.width };
+        };
+        let last = null;
+        for (let i = 0; i < 100; i += 1) {
+          const now = digest();
+          const sized = now.width >= arguments[0] && now.width <= arguments[1];
+          if (last && sized && now.ink > 0 && now.hash === last.hash) return now;
+          last = now;
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        return null;
+    })()""", least, most)
+
+
+def test_pdf_page_text_is_drawn_as_in_french(app, pdf_folder):
+    switch(app, "pdf")
+    app.wait_for("document.getElementById('psInput')")
+    data = base64.b64encode((pdf_folder / "trois.pdf").read_bytes()).decode()
+    app.js("""const transfer = new DataTransfer();
+        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], 'trois.pdf', { type: 'application/pdf' }));
+        const input = document.getElementById('psInput');
+        input.files = transfer.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));""", data)
+    app.wait_for("document.getElementById('psZoomLabel') && document.getElementById('psBaseCanvas').width > 0", timeout=30)
+    arabic = draw_pdf_page(app)
+    assert arabic is not None and arabic["value"] is not None, arabic
+    # The words of the page ("Page un", "Le mot velours est ici") keep their letters and spaces where
+    # the French page has them: the same pixels.
+    set_language(app, "fr")
+    try:
+        switch(app, "pdf")
+        french = draw_pdf_page(app)
+    finally:
+        set_language(app, "ar")
+    assert french == arabic
+
+
+def test_timeline_opens_at_zero_seconds_with_time_running_rightwards(app):
+    switch(app, "videoeditor")
+    app.wait_for("document.querySelectorAll('#view-videoeditor .ve-tick').length > 2")
+    ticks = app.js("""
+        const scroller = document.querySelector('#view-videoeditor .ve-tl-scroll').getBoundingClientRect();
+        const ticks = [...document.querySelectorAll('#view-videoeditor .ve-tick')].slice(0, 3);
+        return { scroller: [scroller.left, scroller.right],
+                 ticks: ticks.map((t) => [t.textContent, t.getBoundingClientRect().left]) };
+    """)
+    (zero, zero_left), (_, next_left), _ = ticks["ticks"]
+    assert zero == "0s"
+    # 0 s is in view when the timeline opens, and later times lie to its right.
+    assert ticks["scroller"][0] <= zero_left < ticks["scroller"][1]
+    assert next_left > zero_left
+
+
+def test_a_cut_label_keeps_its_beginning(app):
+    switch(app, "calendar")
+    app.wait_for("document.getElementById('calTitle')")
+    title = "Réunion de lancement du projet annuel avec toute l’équipe"
+    app.js("""const input = document.getElementById('calTitle');
+        input.value = arguments[0];
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        document.getElementById('calAdd').click();""", title)
+    app.wait_for("[...document.querySelectorAll('#view-calendar .vc-pill')].some((p) => p.textContent.includes('Réunion'))")
+    kept = app.js("""
+        const pill = [...document.querySelectorAll('#view-calendar .vc-pill')].find((p) => p.textContent.includes('Réunion'));
+        const text = pill.firstChild;
+        const range = document.createRange();
+        range.setStart(text, 0); range.setEnd(text, 1);
+        const first = range.getBoundingClientRect();
+        const box = pill.getBoundingClientRect();
+        return { cut: pill.scrollWidth > pill.clientWidth, text: text.textContent,
+                 firstInside: first.left >= box.left - 0.5 && first.right <= box.right + 0.5,
+                 firstAtStart: first.left - box.left < box.right - first.right };
+    """)
+    # The label is longer than its pill: its beginning ("10:00 Réu…") shows at the pill's left edge
+    # and the ellipsis takes its end.
+    assert kept["cut"], kept
+    assert kept["text"].startswith("10:00 Réunion")
+    assert kept["firstInside"] and kept["firstAtStart"], kept
