@@ -109,8 +109,8 @@ export const MODULE_HTML = `
     </div>
   </div>
   <div class="ps-fmtbar">
-    <button type="button" id="psUndoBtn" title="Annuler" disabled>↶</button>
-    <button type="button" id="psRedoBtn" title="Rétablir" disabled>↷</button>
+    <button type="button" id="psUndoBtn" title="Annuler" disabled><span class="vone-mirror-rtl">↶</span></button>
+    <button type="button" id="psRedoBtn" title="Rétablir" disabled><span class="vone-mirror-rtl">↷</span></button>
     <span class="ps-sep"></span>
     <button type="button" id="psZoomOut" title="Zoom arrière">−</button>
     <span id="psZoomLabel" class="ps-zoom">100%</span>
@@ -165,7 +165,7 @@ export const MODULE_HTML = `
     </aside>
   </div>
   <div id="psStatusBar" class="ps-status">
-    <button type="button" id="psPrevPageBtn">◀</button><span id="psStatusPage">Page 1 / 1</span><button type="button" id="psNextPageBtn">▶</button>
+    <button type="button" id="psPrevPageBtn"><span class="vone-mirror-rtl">◀</span></button><span id="psStatusPage">Page 1 / 1</span><button type="button" id="psNextPageBtn"><span class="vone-mirror-rtl">▶</span></button>
     <span id="psStatusDims">210 × 297 mm</span><span id="psStatusItems">0 élément(s)</span>
     <button type="button" id="psToggleLeftBtn">◧</button><button type="button" id="psToggleRightBtn">◨</button>
     <span class="ps-pill">🛡️ 100 % Local • 0 o envoyé</span>

@@ -2,7 +2,7 @@
 // import and export of iCalendar files. The list is the page's "calendar" document; every change
 // is written whole and the view is drawn again from it.
 import "./calendar.css";
-import { el } from "../../services/dom.js";
+import { el, mirroredIcon } from "../../services/dom.js";
 import { calendarExportText, calendarImportToast, importedEvents } from "./ical.js";
 import {
   PILLS_PER_CELL,
@@ -83,9 +83,9 @@ function createCalendarView() {
     const card = el("section", { class: "vone-card vc-month" },
       el("div", { class: "vc-month-head" },
         el("div", { class: "vc-nav" },
-          el("button", { type: "button", id: "calPrev", class: "vone-btn", title: "Mois précédent" }, "◀"),
+          el("button", { type: "button", id: "calPrev", class: "vone-btn", title: "Mois précédent" }, mirroredIcon("◀")),
           el("h3", { id: "calMonthTitle", class: "vc-month-title" }, monthTitle(year, month)),
-          el("button", { type: "button", id: "calNext", class: "vone-btn", title: "Mois suivant" }, "▶"),
+          el("button", { type: "button", id: "calNext", class: "vone-btn", title: "Mois suivant" }, mirroredIcon("▶")),
         ),
         el("div", { class: "vc-actions" },
           el("button", { type: "button", id: "calImport", class: "vone-btn" }, "⬆ Importer (.ics)"),

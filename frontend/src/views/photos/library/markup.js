@@ -37,7 +37,8 @@ function libraryPane() {
         el("div", { id: "lrFolders", class: "lr-list" })),
       card("Catalogue & Albums", btn("lrNewAlbum", "+ Album"), el("div", { id: "lrCollections", class: "lr-list" }))),
     el("div", { class: "lr-centre" },
-      el("div", { class: "lr-path" }, btn("lrParent", "⬆", { title: "Dossier parent" }), el("div", { id: "lrCrumbs", class: "lr-crumbs" }),
+      // A folder's path reads from its root rightwards in every language, as file names do.
+      el("div", { class: "lr-path" }, btn("lrParent", "⬆", { title: "Dossier parent" }), el("div", { id: "lrCrumbs", class: "lr-crumbs", dir: "ltr" }),
         btn("lrRefresh", "⟳", { title: "Actualiser" }), btn("lrOpenFolder", "Ouvrir dossier")),
       el("div", { class: "lr-filters" },
         el("input", { type: "search", id: "lrSearch", class: "vone-input lr-search", placeholder: "Rechercher nom, appareil, mot-clé…" }),
