@@ -6,6 +6,6 @@ need_apt mupdf-tools mutool
 need_apt qpdf qpdf
 need_apt poppler-utils pdftoppm
 need_apt sysstat pidstat
-export VELMARIX_SUITE_BIN="${VELMARIX_SUITE_BIN:-$BUILD_DIR/src/core/desktop/velmarix-suite}"
+export VELMARIX_SUITE_BIN="${VELMARIX_SUITE_BIN:-$BUILD_DIR/src/desktop/velmarix-suite}"
 export VONE_FRONTEND_DIST="${VONE_FRONTEND_DIST:-$BUILD_DIR/frontend/dist}"
 /usr/bin/python3 "$BENCH_DIR/pdf_studio.py" "$SCRATCH/pdf"

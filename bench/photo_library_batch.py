@@ -5,7 +5,7 @@ quality 90, each photo decoded, rendered and encoded in the page, against ImageM
 `convert -resize 2048x2048 -quality 90` over the same files with `xargs -P` (every core, then one
 process, the page handling one photo at a time). One run each; prints the wall times and the ratios
 ours / reference (below 1 is faster). Run by hand after building:
-    VELMARIX_SUITE_BIN=build/src/core/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
+    VELMARIX_SUITE_BIN=build/src/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
         /usr/bin/python3 bench/photo_library_batch.py
 PHOTOS=n runs with fewer pictures (a quick check of the script).
 """

@@ -3,7 +3,7 @@
 program under Xvfb (the end-to-end harness of tests/e2e): a 1400 × 933 photograph, the temperature
 slider moved 40 times, each move waited for until the picture on screen is recomputed from the
 base. Run by hand after building:
-    VELMARIX_SUITE_BIN=build/src/core/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
+    VELMARIX_SUITE_BIN=build/src/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
         /usr/bin/python3 bench/photo_live_fps.py
 """
 import shutil

@@ -9,7 +9,7 @@ of every second. Printed, from one run:
   - the drift between picture and sound at the end of the export: the last flash against the last
     beep (ffprobe's frame luminance and silencedetect).
 Run by hand after building:
-    VELMARIX_SUITE_BIN=build/src/core/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
+    VELMARIX_SUITE_BIN=build/src/desktop/velmarix-suite VONE_FRONTEND_DIST=build/frontend/dist \\
         /usr/bin/python3 bench/video_export.py
 """
 import json

@@ -5,4 +5,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build"
-exec "$root/build/src/core/desktop/velmarix-suite" "$@"
+exec "$root/build/src/desktop/velmarix-suite" "$@"

@@ -1,20 +1,12 @@
 #include "byte_range.h"
 
+#include "ascii_text.h"
+
 #include <charconv>
 
 namespace vone::core {
 
 namespace {
-
-std::string_view trim(std::string_view text)
-{
-    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // An unsigned decimal number, optionally led by "+", filling the whole text.
 std::optional<std::uint64_t> parse_unsigned(std::string_view text)
@@ -44,7 +36,7 @@ ByteRange resolve_byte_range(std::optional<std::string_view> range, std::uint64_
     static constexpr std::string_view UNIT = "bytes=";
     if (!range)
         return whole(size);
-    auto const value = trim(*range);
+    auto const value = trim_ascii(*range);
     if (value.size() < UNIT.size() || value.substr(0, UNIT.size()) != UNIT)
         return whole(size);
     auto const spec = value.substr(UNIT.size());
@@ -54,8 +46,8 @@ ByteRange resolve_byte_range(std::optional<std::string_view> range, std::uint64_
         first_part = spec.substr(0, dash);
         second_part = spec.substr(dash + 1);
     }
-    first_part = trim(first_part);
-    second_part = trim(second_part);
+    first_part = trim_ascii(first_part);
+    second_part = trim_ascii(second_part);
     std::uint64_t const last = size == 0 ? 0 : size - 1;
 
     if (first_part.empty()) {

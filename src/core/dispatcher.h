@@ -43,6 +43,23 @@ struct CommandCall {
 
 using CommandResult = Result<OrderedJson>;
 
+// A component's outcome as a command's reply: its value written as JSON, or its error text as it is.
+template <typename T>
+CommandResult reply(Result<T> result)
+{
+    if (!result)
+        return std::move(result).error();
+    return OrderedJson(std::move(result).value());
+}
+
+// An action with no value of its own answers true once it has succeeded.
+inline CommandResult reply(Result<void> result)
+{
+    if (!result)
+        return std::move(result).error();
+    return OrderedJson(true);
+}
+
 // The decoded arguments of one call, handed to a command body. Scalar arguments were checked by the
 // dispatcher before the body runs, so their accessors cannot fail; records are decoded by their owner
 // with a RecordReader, and a failure there is turned into the call's rejection with reject().

@@ -1,5 +1,6 @@
 #include "core/http_response.h"
 
+#include "ascii_text.h"
 #include "core/fill.h"
 #include "core/text_encoding.h"
 
@@ -18,17 +19,6 @@ constexpr std::string_view HEAD_END = "\r\n\r\n";
 constexpr std::string_view CHUNKED_MARKER = "transfer-encoding: chunked";
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The head's first line: lines end at LF, and a CR just before that LF is not part of the line.
 std::string_view first_line(std::string_view head)
@@ -101,7 +91,7 @@ std::string decode_http_chunks(std::string_view body)
         if (line_end == std::string_view::npos)
             break;
         auto size_field = body.substr(position, line_end - position);
-        size_field = trim(size_field.substr(0, size_field.find(';')));
+        size_field = trim_ascii(size_field.substr(0, size_field.find(';')));
         auto const size = parse_chunk_size(size_field);
         if (!size || *size == 0)
             break;

@@ -2,6 +2,8 @@
 
 #include "text_encoding.h"
 
+#include "ascii_text.h"
+
 namespace vone::core {
 
 namespace {
@@ -14,16 +16,6 @@ std::string_view trim_trailing_slashes(std::string_view path)
 }
 
 } // namespace
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::optional<std::string> name_extension(std::string_view name)
 {

@@ -8,9 +8,6 @@
 
 namespace vone::core {
 
-// A–Z become a–z; every other byte is kept.
-std::string ascii_lower(std::string_view text);
-
 // The text after the last "." of a name, unless that "." is its first character or the name is "..";
 // nothing when the name has no such dot or the text is not valid UTF-8. The result is lower-cased in
 // ASCII and may be empty ("photo." has the empty extension).

@@ -8,6 +8,9 @@ namespace vone::core {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends one code point (at most U+10FFFF, the caller's check) as its UTF-8 bytes.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Every invalid UTF-8 sequence becomes U+FFFD.
 std::string to_lossy_utf8(std::string_view bytes);
 

@@ -1,5 +1,7 @@
 #include "unicode_lower.h"
 
+#include "ascii_text.h"
+
 #include "c_handle.h"
 #include "path_parts.h"
 #include "text_encoding.h"

@@ -3,6 +3,8 @@
 #include "calc_value.h"
 #include "unicode_text.h"
 
+#include "core/text_encoding.h"
+
 namespace vone::docs {
 
 namespace {
@@ -12,30 +14,12 @@ bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A'
 bool starts_identifier(char32_t c) { return is_ascii_letter(c) || c == U'$' || c == U'_'; }
 bool continues_identifier(char32_t c) { return starts_identifier(c) || is_digit(c) || c == U'.'; }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 std::string to_utf8(std::u32string_view chars)
 {
     std::string out;
     for (char32_t c : chars)
-        append_utf8(out, c);
+        core::append_utf8(out, c);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "font_download.h"
 #include "unicode_text.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/text_encoding.h"
 
@@ -14,19 +15,11 @@ namespace vone::docs {
 
 namespace {
 
+using core::ascii_lower;
+
 using DirPtr = CHandle<DIR, closedir>;
 
 constexpr std::array<std::string_view, 3> FONT_FILE_ENDINGS { ".ttf", ".otf", ".ttc" };
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower;
-    for (char c : text)
-        lower += ascii_lower(c);
-    return lower;
-}
 
 std::string without(std::string text, std::string_view removed)
 {

@@ -29,10 +29,7 @@ CommandResult read_command(Invocation& args, std::string_view default_name, Read
     auto const st = sys::stat(path);
     std::uint64_t const size = st ? static_cast<std::uint64_t>(st->st_size) : 0;
     (void)core::add_recent_file(path, recents_name(path, default_name), size);
-    auto result = reader(path);
-    if (!result)
-        return std::move(result).error();
-    return OrderedJson(*result);
+    return core::reply(reader(path));
 }
 
 // Every record is decoded before anything is written: one bad record rejects the whole call.

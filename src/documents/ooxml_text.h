@@ -2,6 +2,8 @@
 // refuses, and words.
 #pragma once
 
+#include "core/ascii_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +28,8 @@ std::string css_string_escape(std::string_view text);
 // The number of maximal runs of characters that are not Unicode white space.
 std::uint64_t count_words(std::string_view text);
 
-// The ASCII letters a to z turned to upper case, every other byte unchanged.
-std::string ascii_upper(std::string_view text);
-std::string ascii_lower(std::string_view text);
+// The readers and writers compare and write ASCII case through core's helpers.
+using core::ascii_lower;
+using core::ascii_upper;
 
 } // namespace vone::docs

@@ -1,11 +1,15 @@
 #include "xlsx_formula.h"
 
+#include "core/ascii_text.h"
+
 #include <array>
 #include <utility>
 
 namespace vone::docs {
 
 namespace {
+
+using core::ascii_upper;
 
 // The engine's French names (and AVG, its own) with the name the file formats know.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 23> FUNCTION_NAMES { {
@@ -37,15 +41,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> FUNCTION
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$' || c == '_'; }
 bool is_name_part(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '.'; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string_view english_function(std::string const& upper)
 {

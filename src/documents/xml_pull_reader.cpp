@@ -1,6 +1,7 @@
 #include "xml_pull_reader.h"
 
 #include "core/fill.h"
+#include "core/text_encoding.h"
 
 #include <algorithm>
 
@@ -80,24 +81,6 @@ bool is_allowed_code_point(unsigned long c)
         || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void append_utf8(std::string& out, unsigned long c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 std::optional<unsigned long> character_reference(std::string_view body)
 {
@@ -303,7 +286,7 @@ std::optional<std::string> xml_unescape(std::string_view raw)
             auto const code = character_reference(name.substr(1));
             if (!code)
                 return std::nullopt;
-            append_utf8(out, *code);
+            core::append_utf8(out, static_cast<char32_t>(*code));
         } else {
             return std::nullopt;
         }

@@ -2,6 +2,7 @@
 
 #include "media/stream_access.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "core/path_parts.h"
 #include "core/text_encoding.h"
@@ -12,23 +13,15 @@ namespace vone::lan {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using core::is_ascii_space;
+using core::trim_ascii;
 
 // The value of a header line when its lower-cased text begins with "{name}:", else nothing.
 std::optional<std::string> header_value(std::string_view line, std::string_view lower_line, std::string_view name)
 {
     if (lower_line.size() <= name.size() || !lower_line.starts_with(name) || lower_line[name.size()] != ':')
         return std::nullopt;
-    return std::string(trim(line.substr(name.size() + 1)));
+    return std::string(trim_ascii(line.substr(name.size() + 1)));
 }
 
 void add_line(std::string& head, std::string_view line)
@@ -64,10 +57,10 @@ DlnaRequest parse_dlna_request(std::string_view raw)
             std::size_t at = 0;
             std::string_view words[2];
             for (auto& word : words) {
-                while (at < line.size() && is_blank(line[at]))
+                while (at < line.size() && is_ascii_space(line[at]))
                     ++at;
                 auto const start = at;
-                while (at < line.size() && !is_blank(line[at]))
+                while (at < line.size() && !is_ascii_space(line[at]))
                     ++at;
                 word = line.substr(start, at - start);
             }
@@ -135,7 +128,7 @@ std::optional<std::string_view> dlna_allowed_origin(std::optional<std::string> c
 {
     if (!origin)
         return std::nullopt;
-    auto const wanted = core::ascii_lower(trim(*origin));
+    auto const wanted = core::ascii_lower(trim_ascii(*origin));
     for (auto const allowed : media::FRONT_END_ORIGINS) {
         if (wanted == allowed)
             return allowed;

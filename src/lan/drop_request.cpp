@@ -1,5 +1,6 @@
 #include "drop_request.h"
 
+#include "core/ascii_text.h"
 #include "core/text_encoding.h"
 
 #include <charconv>
@@ -9,16 +10,8 @@ namespace vone::lan {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using core::is_ascii_space;
+using core::trim_ascii;
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b)
 {
@@ -37,10 +30,10 @@ std::vector<std::string_view> words(std::string_view line)
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i]))
+        while (i < line.size() && is_ascii_space(line[i]))
             ++i;
         auto const start = i;
-        while (i < line.size() && !is_blank(line[i]))
+        while (i < line.size() && !is_ascii_space(line[i]))
             ++i;
         if (i > start)
             out.push_back(line.substr(start, i - start));
@@ -89,8 +82,8 @@ DropRequest parse_drop_request(std::string_view head_bytes)
         auto const colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        if (equals_ignoring_ascii_case(trim(line.substr(0, colon)), "content-length"))
-            request.content_length = parse_drop_number(trim(line.substr(colon + 1)));
+        if (equals_ignoring_ascii_case(trim_ascii(line.substr(0, colon)), "content-length"))
+            request.content_length = parse_drop_number(trim_ascii(line.substr(colon + 1)));
     }
     if (first) {
         request.method = "GET";

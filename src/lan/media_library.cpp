@@ -1,5 +1,6 @@
 #include "media_library.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/path_parts.h"
 #include "core/sys.h"

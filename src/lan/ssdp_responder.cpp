@@ -2,6 +2,7 @@
 
 #include "lan_peer_filter.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "core/path_parts.h"
 

@@ -12,15 +12,6 @@ namespace vone::mail {
 
 namespace {
 
-std::string_view trim_ascii(std::string_view text)
-{
-    while (!text.empty() && is_ascii_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_ascii_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 Error text_error(std::string_view text) { return Error { std::string(text) }; }
 
 } // namespace

@@ -16,6 +16,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
+using core::reply;
 
 CommandResult mail_providers(Invocation&)
 {
@@ -32,10 +33,7 @@ CommandResult mail_save_account_command(Invocation& args)
     auto input = decode_mail_account_input(args.member("acc"));
     if (!input)
         return args.reject("acc", input.error());
-    auto saved = mail_save_account(input.value(), std::chrono::system_clock::now());
-    if (!saved)
-        return std::move(saved).error();
-    return OrderedJson(saved.value());
+    return reply(mail_save_account(input.value(), std::chrono::system_clock::now()));
 }
 
 CommandResult mail_delete_account_command(Invocation& args)
@@ -47,12 +45,6 @@ CommandResult mail_delete_account_command(Invocation& args)
 CommandResult mail_open_eml_command(Invocation& args)
 {
     return OrderedJson(VONE_TRY(mail_open_eml(args.text("filePath"), std::chrono::system_clock::now())));
-}
-
-CommandResult done(Result<void> outcome)
-{
-    VONE_TRY_VOID(outcome);
-    return OrderedJson(true);
 }
 
 std::uint32_t uid_argument(Invocation& args) { return static_cast<std::uint32_t>(args.unsigned_integer("uid")); }
@@ -81,7 +73,7 @@ CommandResult mail_delete_command(Invocation& args)
 {
     auto const account = args.text("accountId");
     auto const folder = args.text("folder");
-    return done(mail_delete(account, folder, uid_argument(args)));
+    return reply(mail_delete(account, folder, uid_argument(args)));
 }
 
 CommandResult mail_toggle_flag_command(Invocation& args)
@@ -89,7 +81,7 @@ CommandResult mail_toggle_flag_command(Invocation& args)
     auto const account = args.text("accountId");
     auto const folder = args.text("folder");
     auto const uid = uid_argument(args);
-    return done(imap_set_flagged(account, folder, uid, args.boolean("flagged")));
+    return reply(imap_set_flagged(account, folder, uid, args.boolean("flagged")));
 }
 
 CommandResult mail_set_seen_command(Invocation& args)
@@ -97,7 +89,7 @@ CommandResult mail_set_seen_command(Invocation& args)
     auto const account = args.text("accountId");
     auto const folder = args.text("folder");
     auto const uid = uid_argument(args);
-    return done(imap_set_seen(account, folder, uid, args.boolean("seen")));
+    return reply(imap_set_seen(account, folder, uid, args.boolean("seen")));
 }
 
 CommandResult mail_move_message_command(Invocation& args)
@@ -105,13 +97,13 @@ CommandResult mail_move_message_command(Invocation& args)
     auto const account = args.text("accountId");
     auto const from = args.text("fromFolder");
     auto const to = args.text("toFolder");
-    return done(imap_move_message(account, from, to, uid_argument(args)));
+    return reply(imap_move_message(account, from, to, uid_argument(args)));
 }
 
 CommandResult mail_create_folder_command(Invocation& args)
 {
     auto const account = args.text("accountId");
-    return done(imap_create_folder(account, args.text("folderName")));
+    return reply(imap_create_folder(account, args.text("folderName")));
 }
 
 CommandResult mail_check_status_command(Invocation& args)

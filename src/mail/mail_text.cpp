@@ -3,6 +3,8 @@
 #include "ascii_text.h"
 #include "white_space.h"
 
+#include "core/text_encoding.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -51,24 +53,6 @@ Scalar scalar_at(std::string_view text, std::size_t pos)
     return { value, length };
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 char lower_letter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -196,7 +180,7 @@ std::string resolve_numeric_references(std::string_view text)
             ? std::nullopt
             : numeric_reference(text.substr(at + 2, end - at - 2));
         if (character) {
-            append_utf8(out, *character);
+            core::append_utf8(out, *character);
             pos = end + 1;
         } else {
             out.append("&#");

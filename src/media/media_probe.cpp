@@ -1,5 +1,6 @@
 #include "media_probe.h"
 
+#include "core/ascii_text.h"
 #include "core/child_process.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
@@ -14,6 +15,10 @@
 namespace vone::media {
 
 namespace {
+
+using core::ascii_lower;
+
+using core::trim_ascii;
 
 constexpr std::array<std::string_view, 10> DIRECT_PLAY_EXTENSIONS = {
     "webm", "flac", "opus", "mp4", "m4v", "mp3", "wav", "ogg", "m4a", "aac"
@@ -32,27 +37,6 @@ bool contains(std::array<std::string_view, N> const& set, std::string_view value
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string lower_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The whole piece must be a decimal number; anything else counts as 0.
 double parse_number(std::string_view piece)
 {
@@ -69,8 +53,8 @@ double parse_number(std::string_view piece)
 // joined by colons (such as "N/A") gives 0.
 double parse_duration(std::string_view after_marker)
 {
-    auto value = trim(after_marker);
-    value = trim(value.substr(0, value.find(',')));
+    auto value = trim_ascii(after_marker);
+    value = trim_ascii(value.substr(0, value.find(',')));
     std::array<std::string_view, 3> pieces;
     std::size_t count = 0;
     for (;;) {
@@ -90,8 +74,8 @@ double parse_duration(std::string_view after_marker)
 // "h264 (High), yuv420p" gives "h264".
 std::string codec_token(std::string_view after_marker)
 {
-    auto const text = trim(after_marker);
-    return lower_ascii(text.substr(0, text.find_first_of(" (,")));
+    auto const text = trim_ascii(after_marker);
+    return ascii_lower(text.substr(0, text.find_first_of(" (,")));
 }
 
 std::string_view after(std::string_view line, std::string_view marker)
@@ -121,7 +105,7 @@ ProbeReport parse_probe_report(std::string_view report)
         report.remove_prefix(end == std::string_view::npos ? report.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        line = trim(line);
+        line = trim_ascii(line);
 
         if (found.duration_sec == 0 && line.find("Duration:") != std::string_view::npos)
             found.duration_sec = parse_duration(after(line, "Duration:"));
@@ -154,7 +138,7 @@ bool has_direct_play_extension(std::string_view path)
     auto const dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0)
         return false; // no dot, or a hidden name such as ".mp4"
-    return contains(DIRECT_PLAY_EXTENSIONS, lower_ascii(name.substr(dot + 1)));
+    return contains(DIRECT_PLAY_EXTENSIONS, ascii_lower(name.substr(dot + 1)));
 }
 
 std::string recommended_mode(bool direct_play_extension, std::string_view video_codec, std::string_view audio_codec)

@@ -1,5 +1,6 @@
 #include "stream_access.h"
 
+#include "core/ascii_text.h"
 #include "core/path_parts.h"
 
 #include <algorithm>
@@ -12,15 +13,7 @@ namespace vone::media {
 
 namespace {
 
-std::string_view trim(std::string_view text)
-{
-    auto const blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using core::trim_ascii;
 
 std::string make_token()
 {
@@ -49,7 +42,7 @@ std::string make_token()
 
 std::string_view choose_origin(std::string_view origin)
 {
-    auto const wanted = core::ascii_lower(trim(origin));
+    auto const wanted = core::ascii_lower(trim_ascii(origin));
     for (std::size_t i = 1; i < FRONT_END_ORIGINS.size(); ++i) {
         if (wanted == FRONT_END_ORIGINS[i])
             return FRONT_END_ORIGINS[i];

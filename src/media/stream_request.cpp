@@ -1,5 +1,6 @@
 #include "stream_request.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "core/path_parts.h"
 #include "core/query_decode.h"
@@ -12,16 +13,8 @@ namespace vone::media {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using core::is_ascii_space;
+using core::trim_ascii;
 
 // The first and second whitespace-separated words of a line.
 std::pair<std::optional<std::string>, std::optional<std::string>> first_two_words(std::string_view line)
@@ -30,12 +23,12 @@ std::pair<std::optional<std::string>, std::optional<std::string>> first_two_word
     std::size_t count = 0;
     std::size_t at = 0;
     while (count < 2) {
-        while (at < line.size() && is_blank(line[at]))
+        while (at < line.size() && is_ascii_space(line[at]))
             ++at;
         if (at == line.size())
             break;
         auto const start = at;
-        while (at < line.size() && !is_blank(line[at]))
+        while (at < line.size() && !is_ascii_space(line[at]))
             ++at;
         words[count++] = std::string(line.substr(start, at - start));
     }
@@ -80,8 +73,8 @@ StreamRequest parse_stream_request(std::string_view head)
         auto const colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        auto const name = core::ascii_lower(trim(line.substr(0, colon)));
-        auto const value = std::string(trim(line.substr(colon + 1)));
+        auto const name = core::ascii_lower(trim_ascii(line.substr(0, colon)));
+        auto const value = std::string(trim_ascii(line.substr(colon + 1)));
         if (name == "range")
             request.range = value;
         else if (name == "origin")

@@ -12,14 +12,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
-
-template <typename T>
-CommandResult reply(Result<T> result)
-{
-    if (!result)
-        return std::move(result).error();
-    return OrderedJson(std::move(result).value());
-}
+using core::reply;
 
 CommandResult video_extract_peaks(Invocation& args)
 {

@@ -1,5 +1,6 @@
 #include "explorer_roots.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "core/opener.h"
 #include "core/path_parts.h"

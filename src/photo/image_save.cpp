@@ -4,6 +4,7 @@
 #include "resample.h"
 #include "texts.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "core/path_parts.h"
 #include "core/sys.h"

@@ -2,6 +2,7 @@
 
 #include "photo_file.h"
 
+#include "core/ascii_text.h"
 #include "core/path_parts.h"
 #include "core/text_encoding.h"
 

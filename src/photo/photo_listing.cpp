@@ -4,6 +4,7 @@
 #include "photo_file.h"
 #include "texts.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/fill.h"
 #include "core/local_time.h"

@@ -2,6 +2,7 @@
 
 #include "texts.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"
@@ -17,9 +18,8 @@ namespace vone::tools {
 
 namespace {
 
+using core::is_ascii_space;
 using DirPtr = CHandle<DIR, ::closedir>;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 RenameResult refused(std::string text) { return { false, false, std::move(text) }; }
 
@@ -103,9 +103,9 @@ std::vector<std::string> parse_extension_filter(std::string_view filter)
         if (end == std::string_view::npos)
             end = filter.size();
         auto piece = filter.substr(start, end - start);
-        while (!piece.empty() && is_blank(piece.front()))
+        while (!piece.empty() && is_ascii_space(piece.front()))
             piece.remove_prefix(1);
-        while (!piece.empty() && is_blank(piece.back()))
+        while (!piece.empty() && is_ascii_space(piece.back()))
             piece.remove_suffix(1);
         while (!piece.empty() && piece.front() == '.')
             piece.remove_prefix(1);

@@ -3,6 +3,7 @@
 #include "file_entry.h"
 #include "texts.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/fill.h"
 #include "core/local_time.h"

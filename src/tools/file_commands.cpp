@@ -11,14 +11,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
-
-template <typename T>
-CommandResult reply(Result<T> result)
-{
-    if (!result)
-        return std::move(result).error();
-    return OrderedJson(std::move(result).value());
-}
+using core::reply;
 
 CommandResult fs_encrypt_file(Invocation& args)
 {
@@ -38,9 +31,7 @@ CommandResult fs_decrypt_file(Invocation& args)
 
 CommandResult fs_shred_file(Invocation& args)
 {
-    if (auto shredded = shred_file(args.text("filePath")); !shredded)
-        return std::move(shredded).error();
-    return OrderedJson(true);
+    return reply(shred_file(args.text("filePath")));
 }
 
 CommandResult fs_hash_file(Invocation& args) { return reply(hash_file(args.text("filePath"))); }

@@ -16,6 +16,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
+using core::reply;
 
 CommandResult fs_write_base64(Invocation& args)
 {
@@ -43,10 +44,7 @@ CommandResult fs_list_rename(Invocation& args)
 {
     auto const folder = args.text("folderPath");
     auto const filter = args.text("extFilter");
-    auto entries = list_rename(folder, filter);
-    if (!entries)
-        return std::move(entries).error();
-    return OrderedJson(*entries);
+    return reply(list_rename(folder, filter));
 }
 
 CommandResult fs_execute_rename(Invocation& args)
@@ -65,10 +63,7 @@ CommandResult fs_execute_rename(Invocation& args)
 // Asynchronous: the table runs it on the blocking pool.
 CommandResult fs_analyze_space(Invocation& args)
 {
-    auto report = analyze_disk_usage(args.text("folderPath"));
-    if (!report)
-        return std::move(report).error();
-    return OrderedJson(*report);
+    return reply(analyze_disk_usage(args.text("folderPath")));
 }
 
 CommandResult sys_show_in_folder(Invocation& args) { return OrderedJson(show_in_folder(args.text("filePath"))); }
@@ -77,19 +72,14 @@ CommandResult sys_open_appdata(Invocation&) { return OrderedJson(open_app_data_f
 
 CommandResult sys_trash_item(Invocation& args)
 {
-    if (auto trashed = move_to_trash(args.text("filePath")); !trashed)
-        return std::move(trashed).error();
-    return OrderedJson(true);
+    return reply(move_to_trash(args.text("filePath")));
 }
 
 CommandResult cloud_list_drives(Invocation&) { return OrderedJson(list_cloud_drives()); }
 
 CommandResult cloud_list_dir(Invocation& args)
 {
-    auto entries = list_cloud_dir(args.text("dirPath"));
-    if (!entries)
-        return std::move(entries).error();
-    return OrderedJson(*entries);
+    return reply(list_cloud_dir(args.text("dirPath")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shredder.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/fill.h"
 #include "core/path_parts.h"

@@ -1,5 +1,6 @@
 #include "siblings.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/sys.h"
 #include "core/text_encoding.h"

@@ -15,13 +15,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
-
-CommandResult true_or_error(Result<void> result)
-{
-    if (!result)
-        return std::move(result).error();
-    return OrderedJson(true);
-}
+using core::reply;
 
 CommandResult sys_info(Invocation&) { return OrderedJson(app_info()); }
 
@@ -36,15 +30,15 @@ CommandResult sys_task_manager(Invocation& args)
 CommandResult sys_kill_process(Invocation& args)
 {
     // The table has checked that pid fits in 32 bits.
-    return true_or_error(kill_process(static_cast<std::uint32_t>(args.unsigned_integer("pid"))));
+    return reply(kill_process(static_cast<std::uint32_t>(args.unsigned_integer("pid"))));
 }
 
 CommandResult fs_export_backup(Invocation& args)
 {
-    return true_or_error(export_backup(args.text("filePath"), std::chrono::system_clock::now()));
+    return reply(export_backup(args.text("filePath"), std::chrono::system_clock::now()));
 }
 
-CommandResult fs_import_backup(Invocation& args) { return true_or_error(import_backup(args.text("filePath"))); }
+CommandResult fs_import_backup(Invocation& args) { return reply(import_backup(args.text("filePath"))); }
 
 } // namespace
 

@@ -12,13 +12,7 @@ namespace {
 using core::CommandResult;
 using core::Invocation;
 using core::OrderedJson;
-
-CommandResult entries_or_error(Result<std::vector<VaultEntryDto>> result)
-{
-    if (!result)
-        return std::move(result).error();
-    return OrderedJson(result.value());
-}
+using core::reply;
 
 CommandResult vault_list(Invocation&) { return OrderedJson(decrypt_vault_entries(read_vault())); }
 
@@ -27,10 +21,10 @@ CommandResult vault_save(Invocation& args)
     auto entry = decode_vault_entry(args.member("entry"));
     if (!entry)
         return args.reject("entry", entry.error());
-    return entries_or_error(save_vault_entry(std::move(entry).value(), std::chrono::system_clock::now()));
+    return reply(save_vault_entry(std::move(entry).value(), std::chrono::system_clock::now()));
 }
 
-CommandResult vault_delete(Invocation& args) { return entries_or_error(delete_vault_entry(args.text("id"))); }
+CommandResult vault_delete(Invocation& args) { return reply(delete_vault_entry(args.text("id"))); }
 
 CommandResult vault_has_pin(Invocation&) { return OrderedJson(has_vault_pin()); }
 
@@ -43,10 +37,7 @@ CommandResult vault_set_pin(Invocation& args)
 
 CommandResult vault_verify_pin(Invocation& args)
 {
-    auto matches = verify_vault_pin(args.text("pin"));
-    if (!matches)
-        return std::move(matches).error();
-    return OrderedJson(matches.value());
+    return reply(verify_vault_pin(args.text("pin")));
 }
 
 // No system authenticator is consulted on this platform; the reason is not used.

@@ -1,5 +1,6 @@
 #include "updater/https_fetch.h"
 
+#include "core/ascii_text.h"
 #include "core/endpoints.h"
 #include "core/fill.h"
 #include "core/http_response.h"
@@ -17,6 +18,10 @@ namespace vone::updater {
 
 namespace {
 
+using core::ascii_lower;
+
+using core::trim_ascii;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view HTTPS_PREFIX = "https://";
@@ -24,27 +29,6 @@ constexpr std::string_view REQUEST_TEMPLATE
     = "GET {} HTTP/1.1\r\nHost: {}\r\nUser-Agent: VelmarixSuite/{}\r\nAccept: */*\r\nConnection: close\r\n\r\n";
 
 Error text_error(std::string_view text, int os_error = 0) { return Error { std::string(text), os_error }; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // Only the characters of a plain DNS name: anything else ("?", "@", "%", a byte above 127 …) could
 // make the resolver or the certificate check read the name otherwise than this test did.
@@ -144,7 +128,7 @@ Result<HeadStep> read_head(std::string_view raw_head, std::string_view current_h
             rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
             if (line.size() < 9 || !ascii_lower(line.substr(0, 9)).starts_with("location:"))
                 continue;
-            std::string_view const value = trim(line.substr(line.find(':') + 1));
+            std::string_view const value = trim_ascii(line.substr(line.find(':') + 1));
             if (value.starts_with(HTTPS_PREFIX))
                 return HeadStep { std::string(value), false };
             if (value.starts_with('/'))
@@ -153,7 +137,7 @@ Result<HeadStep> read_head(std::string_view raw_head, std::string_view current_h
         }
     }
     if (!core::is_status_200(status_line))
-        return Error { fill(texts::SERVER_STATUS, trim(status_line)) };
+        return Error { fill(texts::SERVER_STATUS, trim_ascii(status_line)) };
     return HeadStep { std::nullopt, ascii_lower(head).find("transfer-encoding: chunked") != std::string::npos };
 }
 
@@ -222,7 +206,7 @@ private:
                 }
                 bytes.remove_prefix(newline + 1);
                 std::string_view field = m_line;
-                field = trim(field.substr(0, field.find(';')));
+                field = trim_ascii(field.substr(0, field.find(';')));
                 auto const size = core::parse_chunk_size(field);
                 m_line.clear();
                 if (!size || *size == 0) {

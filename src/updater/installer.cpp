@@ -1,5 +1,6 @@
 #include "updater/installer.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/child_process.h"
 #include "core/endpoints.h"
@@ -23,6 +24,8 @@
 namespace vone::updater {
 
 namespace {
+
+using core::ascii_lower;
 
 namespace fs = std::filesystem;
 
@@ -94,16 +97,6 @@ FetchSettings manifest_settings(FetchSettings settings)
 {
     settings.max_response_bytes = std::min(settings.max_response_bytes, MAX_MANIFEST_BYTES);
     return settings;
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 std::string expected_digest(UpdateManifest const& manifest, Kind kind)

@@ -1,6 +1,6 @@
-#include "core/desktop/asset_scope.h"
-#include "core/desktop/asset_types.h"
-#include "core/desktop/content_policy.h"
+#include "desktop/asset_scope.h"
+#include "desktop/asset_types.h"
+#include "desktop/content_policy.h"
 
 #include <filesystem>
 #include <fstream>

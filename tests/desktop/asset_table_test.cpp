@@ -1,8 +1,8 @@
 // The table linked into the program, checked against the built front end it was generated from.
-#include "core/desktop/asset_pack.h"
-#include "core/desktop/asset_server.h"
-#include "core/desktop/asset_types.h"
-#include "core/desktop/embedded_table.h"
+#include "desktop/asset_pack.h"
+#include "desktop/asset_server.h"
+#include "desktop/asset_types.h"
+#include "desktop/embedded_table.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "core/desktop/dialogs.h"
+#include "desktop/dialogs.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>

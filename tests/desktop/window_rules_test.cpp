@@ -1,4 +1,4 @@
-#include "core/desktop/window_rules.h"
+#include "desktop/window_rules.h"
 
 #include <gtest/gtest.h>
 

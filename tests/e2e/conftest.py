@@ -29,7 +29,7 @@ INSPECTOR_CLASH = "Failed to start remote inspector server"
 
 
 def program_path():
-    path = os.environ.get("VELMARIX_SUITE_BIN") or str(REPO / "build" / "src" / "core" / "desktop" / "velmarix-suite")
+    path = os.environ.get("VELMARIX_SUITE_BIN") or str(REPO / "build" / "src" / "desktop" / "velmarix-suite")
     if not os.access(path, os.X_OK):
         pytest.fail(f"velmarix-suite not found at {path}: build it, or set VELMARIX_SUITE_BIN")
     return path

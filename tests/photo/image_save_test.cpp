@@ -1,11 +1,12 @@
 #include "photo_test_support.h"
 
-#include "photo/image_codec.h"
 #include "photo/explorer_roots.h"
+#include "photo/image_codec.h"
 #include "photo/image_save.h"
 #include "photo/photo_batch.h"
 #include "photo/thumbnails.h"
 
+#include "core/ascii_text.h"
 #include "core/path_parts.h"
 
 #include <gtest/gtest.h>

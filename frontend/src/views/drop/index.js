@@ -1,6 +1,7 @@
 // The Drop view: the Wi-Fi bridge between this computer and a phone. It turns the transfer server
 // on and off, shows the pairing address with its QR code and PIN, shares files and a note with the
 // phone, and lists the files received, polling the server while it runs and the view is visible.
+import "../shared/servers.css";
 import "./drop.css";
 import { button, el, staticMarkup } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";

@@ -1,6 +1,7 @@
 // The media player: local files through the local stream server (as they are, or converted live by
 // ffmpeg from a given second), network streams, a playlist of the file's neighbours, subtitles,
 // picture adjustments, a 200 % volume with an equaliser, snapshots, clips and the mini player.
+import "../shared/players.css";
 import "./media.css";
 import { el } from "../../services/dom.js";
 import { MediaAudioGraph } from "./audio-graph.js";

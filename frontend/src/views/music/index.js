@@ -1,6 +1,7 @@
 // The music view: a track list played on two alternating decks through the local stream server, with
 // crossfades, a 10-band equaliser and effects, a purist bypass, visualisers, A-B loop, sleep timer and
 // per-file infos, favourites and covers kept in "music_meta".
+import "../shared/players.css";
 import "./music.css";
 import { el } from "../../services/dom.js";
 import { MusicAudioGraph } from "./audio-graph.js";

@@ -1,6 +1,7 @@
 // The TV server view: the folders the LAN media server shares, its name and port, start, refresh
 // and stop, and how televisions, players and phones reach it (web address with its QR code, M3U
 // playlist). The settings are the store document "lan_media_cfg".
+import "../shared/servers.css";
 import "./tvserver.css";
 import { button, el, staticMarkup } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";

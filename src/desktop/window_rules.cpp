@@ -1,5 +1,6 @@
 #include "window_rules.h"
 
+#include "core/ascii_text.h"
 #include "core/fill.h"
 #include "glib_handles.h"
 
@@ -10,6 +11,8 @@
 namespace vone::desktop {
 
 namespace {
+
+using core::ascii_lower;
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -23,16 +26,6 @@ std::string keep_alnum(std::string_view text)
     return out;
 }
 
-std::string lower_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
 // The scheme of an absolute URL ("http"), or "" when the text does not start with one.
 std::string scheme_of(std::string_view url)
 {
@@ -41,7 +34,7 @@ std::string scheme_of(std::string_view url)
     for (std::size_t i = 1; i < url.size(); ++i) {
         char const c = url[i];
         if (c == ':')
-            return lower_ascii(url.substr(0, i));
+            return ascii_lower(url.substr(0, i));
         if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.')
             return {};
     }
