@@ -14,9 +14,8 @@ import sys
 import time
 from pathlib import Path
 
-REPO = Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(REPO / "tests" / "e2e"))
-import conftest  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from webview_bench import Display, conftest, libreoffice_pdf, peak_kib, web_process_pids  # noqa: E402
 
 RUNS = int(os.environ.get("RUNS", "3"))
 scratch = Path(sys.argv[1])
@@ -26,42 +25,6 @@ def timed(argv):
     start = time.perf_counter()
     subprocess.run(argv, check=True, capture_output=True, timeout=600)
     return time.perf_counter() - start
-
-
-def libreoffice_pdf(pages, name):
-    """A text document of `pages` pages converted to PDF by LibreOffice: 30 lines a page, each page
-    ended by a form feed, which LibreOffice's text import turns into a page break."""
-    text = scratch / f"{name}.txt"
-    blocks = ["\n".join(f"Page {page + 1}, ligne {i} du document de mesure." for i in range(30)) for page in range(pages)]
-    text.write_text("\n\f".join(blocks), encoding="utf-8")
-    subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{scratch}/lo", "--convert-to", "pdf",
-                    "--outdir", str(scratch), str(text)], check=True, capture_output=True, timeout=900)
-    pdf = scratch / f"{name}.pdf"
-    count = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, check=True).stdout.decode()
-    print(f"{pdf.name}: {[l for l in count.splitlines() if l.startswith('Pages')][0]}, {pdf.stat().st_size // 1024} KiB")
-    return pdf
-
-
-def web_process_pids(app):
-    """The web processes of this program: descendants of its driver named by WebKit."""
-    pids = []
-    for pid in conftest._descendants(app.service.process.pid):
-        try:
-            if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces"):
-                pids.append(pid)
-        except OSError:
-            pass
-    return pids
-
-
-def peak_kib(pid):
-    try:
-        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 def pidstat_peak_kib(output):
@@ -78,18 +41,12 @@ def pidstat_peak_kib(output):
 
 def main():
     scratch.mkdir(parents=True, exist_ok=True)
-    big = libreoffice_pdf(500, "cinq-cents")
-    hundred = libreoffice_pdf(100, "cent")
-    display = os.environ.get("VONE_TEST_DISPLAY")
-    xvfb = None
-    if not display:
-        xvfb = subprocess.Popen(["Xvfb", ":97", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
-        display = ":97"
+    big = libreoffice_pdf(scratch, 500, "cinq-cents")
+    hundred = libreoffice_pdf(scratch, 100, "cent")
+    display = Display()
     app = None
     try:
-        app = conftest.App(conftest.TestHome(scratch / "home"), display)
+        app = conftest.App(conftest.TestHome(scratch / "home"), display.name)
         app.driver.set_window_size(1440, 900)
         app.wait_for("document.documentElement.dataset.voneReady === 'true'")
         app.js("document.querySelector(\".vone-nav-btn[data-app='pdf']\").click()")
@@ -162,8 +119,7 @@ def main():
         # The display goes too when the program could not be started.
         if app:
             app.close()
-        if xvfb:
-            xvfb.terminate()
+        display.close()
 
 
 main()
