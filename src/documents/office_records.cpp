@@ -1,5 +1,7 @@
 #include "office_records.h"
 
+#include "core/ordered_object.h"
+
 namespace vone::docs {
 
 using core::RecordReader;
@@ -37,10 +39,7 @@ Result<PptxSlideData> decode_pptx_slide_data(core::Json const& value)
 
 void to_json(core::OrderedJson& j, SheetData const& sheet)
 {
-    core::OrderedJson cells = core::OrderedJson::object();
-    for (auto const& [reference, text] : sheet.cells)
-        cells[reference] = text;
-    j = { { "name", sheet.name }, { "cells", std::move(cells) } };
+    j = { { "name", sheet.name }, { "cells", core::ordered_object_of(sheet.cells) } };
 }
 
 void to_json(core::OrderedJson& j, PptxSlideData const& slide) { j = { { "title", slide.title }, { "body", slide.body } }; }
