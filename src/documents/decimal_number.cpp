@@ -46,6 +46,17 @@ locale_t c_locale()
     return locale;
 }
 
+// Digits from the first non-zero one to the last non-zero one, in a text without an exponent.
+std::size_t significant_digits(std::string_view number)
+{
+    auto const first = number.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    auto const last = number.find_last_of("123456789");
+    auto const span = number.substr(first, last - first + 1);
+    return span.size() - static_cast<std::size_t>(span.find('.') != std::string_view::npos);
+}
+
 } // namespace
 
 std::optional<double> parse_decimal(std::string_view text)
@@ -61,6 +72,19 @@ std::string format_shortest_fixed(double value)
     // 1e308 spelled out takes 309 digits, and 5e-324 takes 326 characters after "0.".
     char buffer[400];
     auto const result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<std::string> spreadsheet_number_text(std::string_view text)
+{
+    auto const value = parse_decimal(text);
+    if (!value)
+        return std::nullopt;
+    auto fixed = format_shortest_fixed(*value);
+    if (significant_digits(fixed) <= 15)
+        return fixed;
+    char buffer[32];
+    auto const result = std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::scientific);
     return std::string(buffer, result.ptr);
 }
 

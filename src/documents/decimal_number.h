@@ -17,4 +17,10 @@ std::optional<double> parse_decimal(std::string_view text);
 // exponent), no fractional part for a whole value, and "-" for a negative value (minus zero is "-0").
 std::string format_shortest_fixed(double value);
 
+// The spelling a sheet gives a decimal number: its value's shortest form without an exponent, as
+// format_shortest_fixed writes it, when that has at most 15 significant digits (the most spreadsheet
+// programs keep), else its shortest form with an exponent ("6.222600910054609e+18"), which nobody
+// types for an identifier. Nothing for a text that is not a decimal number.
+std::optional<std::string> spreadsheet_number_text(std::string_view text);
+
 } // namespace vone::docs

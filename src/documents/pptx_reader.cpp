@@ -70,7 +70,7 @@ std::vector<std::string> scan_slide(std::string_view text, OrderedNames& fonts)
             break;
         case XmlEventKind::Text:
             if (in_text) {
-                if (auto unescaped = xml_unescape(event->content))
+                if (auto unescaped = xml_text_content(event->content))
                     buffer.append(*unescaped);
             }
             break;

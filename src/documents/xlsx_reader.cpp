@@ -1,6 +1,7 @@
 #include "xlsx_reader.h"
 
 #include "cell_reference.h"
+#include "decimal_number.h"
 #include "elapsed.h"
 #include "office_paths.h"
 #include "ooxml_text.h"
@@ -78,7 +79,7 @@ std::vector<std::string> scan_shared_strings(std::string_view text)
             break;
         case XmlEventKind::Text:
             if (in_text) {
-                if (auto unescaped = xml_unescape(event.content))
+                if (auto unescaped = xml_text_content(event.content))
                     item.append(*unescaped);
             }
             break;
@@ -271,7 +272,7 @@ private:
             break;
         case XmlEventKind::Text:
             if (m_in_formula || m_in_value || m_in_text) {
-                if (auto unescaped = xml_unescape(event.content))
+                if (auto unescaped = xml_text_content(event.content))
                     (m_in_formula ? m_formula : m_value).append(*unescaped);
             }
             break;
@@ -343,6 +344,11 @@ private:
             if (!index || *index >= m_shared_strings.size())
                 return;
             text = m_shared_strings[*index];
+        } else if (m_type.empty() || m_type == "n") {
+            // Other programs store numbers in spellings of their own ("1E-10", "2.2999999999999998"):
+            // the sheet gets the spelling that a save writes back as a number, where the one stored
+            // would be kept as text.
+            text = spreadsheet_number_text(m_value).value_or(m_value);
         } else {
             text = m_value;
         }

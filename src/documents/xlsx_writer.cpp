@@ -5,7 +5,6 @@
 #include "ooxml_package.h"
 #include "ooxml_text.h"
 #include "ooxml_texts.h"
-#include "unicode_text.h"
 #include "xlsx_formula.h"
 
 #include "core/fill.h"
@@ -24,12 +23,19 @@ struct Cell {
     std::string const* text = nullptr;
 };
 
-// The number a cell text stands for: trimmed, with "," read as the decimal point.
-std::optional<double> cell_number(std::string_view text)
+// The number a cell text is written as, with "," read as the decimal point typed in French. A text
+// becomes a number only when it is already spelled as the reader gives numbers back, so that it reads
+// back unchanged: identifiers ("000009", "6222600910054609167"), trailing zeros ("20.10"), a leading
+// "+", "1e3" or white space around it stay text, since a number would lose them for good on the next
+// save.
+std::optional<std::string> cell_number(std::string_view text)
 {
-    std::string candidate = trim_white_space(text);
+    std::string candidate(text);
     std::replace(candidate.begin(), candidate.end(), ',', '.');
-    return parse_decimal(candidate);
+    auto number = spreadsheet_number_text(candidate);
+    if (!number || *number != candidate)
+        return std::nullopt;
+    return number;
 }
 
 void append_cell(std::string& out, Cell const& cell)
@@ -39,7 +45,7 @@ void append_cell(std::string& out, Cell const& cell)
     if (text.front() == '=') {
         out.append("><f>").append(xml_text(spreadsheet_formula(text.substr(1)))).append("</f></c>");
     } else if (auto const number = cell_number(text)) {
-        out.append("><v>").append(format_shortest_fixed(*number)).append("</v></c>");
+        out.append("><v>").append(*number).append("</v></c>");
     } else {
         out.append(" t=\"inlineStr\"><is><t>").append(xml_text(text)).append("</t></is></c>");
     }

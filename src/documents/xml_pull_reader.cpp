@@ -297,4 +297,23 @@ std::optional<std::string> xml_unescape(std::string_view raw)
     return out;
 }
 
+std::optional<std::string> xml_text_content(std::string_view raw)
+{
+    auto carriage_return = raw.find('\r');
+    if (carriage_return == std::string_view::npos)
+        return xml_unescape(raw);
+    std::string lines;
+    lines.reserve(raw.size());
+    std::size_t i = 0;
+    while (carriage_return != std::string_view::npos) {
+        lines.append(raw.substr(i, carriage_return - i)).push_back('\n');
+        i = carriage_return + 1;
+        if (i < raw.size() && raw[i] == '\n')
+            ++i;
+        carriage_return = raw.find('\r', i);
+    }
+    lines.append(raw.substr(i));
+    return xml_unescape(lines);
+}
+
 } // namespace vone::docs

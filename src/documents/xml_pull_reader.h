@@ -71,4 +71,8 @@ std::vector<XmlAttribute> xml_attributes(XmlEvent const& event);
 // reference cannot be resolved (another entity, an "&" without ";", a code point XML refuses).
 std::optional<std::string> xml_unescape(std::string_view raw);
 
+// The content of a Text event as XML defines it: every line end written literally (CR LF, or a CR
+// alone) read as one LF, then xml_unescape. A CR written as a reference ("&#13;") stays a CR.
+std::optional<std::string> xml_text_content(std::string_view raw);
+
 } // namespace vone::docs

@@ -49,9 +49,22 @@ TEST_F(DocxReader, ParagraphsToHtml)
         { "tab adds nothing", "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r></w:p>", "<p>ab</p>\n", 1 },
         { "text outside a paragraph", "<w:r><w:t>lost</w:t></w:r><w:p><w:r><w:t>kept</w:t></w:r></w:p>",
             "<p>kept</p>\n", 1 },
-        { "nested paragraph restarts the state",
-            "<w:p><w:r><w:t>outer</w:t><w:p><w:r><w:t>inner</w:t></w:r></w:p><w:t>rest</w:t></w:r></w:p>",
-            "<p>inner</p>\n", 1 },
+        { "text box paragraphs after the paragraph that anchors them",
+            R"(<w:p><w:pPr><w:pStyle w:val="Heading2"/></w:pPr><w:r><w:t>outer</w:t><w:txbxContent>)"
+            R"(<w:p><w:r><w:t>inner</w:t></w:r></w:p><w:p><w:r><w:t>box two</w:t></w:r></w:p>)"
+            R"(</w:txbxContent><w:t> rest</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>)",
+            "<h2>outer rest</h2>\n<p>inner</p>\n<p>box two</p>\n<p>next</p>\n", 6 },
+        { "text box offered twice is read once, from the first choice",
+            R"(<w:p><w:r><w:t>anchor</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires="wps">)"
+            R"(<w:txbxContent><w:p><w:r><w:t>choice</w:t></w:r></w:p></w:txbxContent></mc:Choice>)"
+            R"(<mc:Fallback><w:txbxContent><w:p><w:r><w:t>fallback</w:t></w:r></w:p></w:txbxContent></mc:Fallback>)"
+            R"(</mc:AlternateContent></w:r></w:p>)"
+            R"(<w:p><mc:AlternateContent><mc:Fallback><w:r><w:t>only form</w:t></w:r></mc:Fallback></mc:AlternateContent></w:p>)",
+            "<p>anchor</p>\n<p>choice</p>\n<p>only form</p>\n", 4 },
+        { "an empty anchor paragraph still gives its text box",
+            "<w:p><w:r><w:p><w:r><w:t>inner</w:t></w:r></w:p></w:r></w:p>", "<p>inner</p>\n", 1 },
+        { "line ends written in the text read as line feeds",
+            "<w:p><w:r><w:t>Hello\r\nFoo\rBar&#13;</w:t><w:t>!</w:t></w:r></w:p>", "<p>Hello<br>Foo<br>Bar\r!</p>\n", 4 },
         { "unknown entity skips only its text",
             "<w:p><w:r><w:t>a&nbsp;b</w:t><w:t>c</w:t></w:r></w:p>", "<p>c</p>\n", 1 },
     };

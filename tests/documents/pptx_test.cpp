@@ -51,7 +51,7 @@ TEST_F(PptxReader, SlidesInNumberOrderWithTheirTexts)
 {
     auto const path = root() / "deck.pptx";
     test::write_package_file(path, {
-        { "ppt/slides/slide10.xml", slide("<a:p><a:r><a:t>Dix</a:t></a:r></a:p>") },
+        { "ppt/slides/slide10.xml", slide("<a:p><a:r><a:t>Dix</a:t></a:r></a:p><a:p><a:r><a:t>deux\r\nlignes</a:t></a:r></a:p>") },
         { "ppt/slides/slide2.xml",
             slide(R"(<a:p><a:r><a:rPr><a:latin typeface="+mj-lt"/></a:rPr><a:t>  </a:t></a:r></a:p>)"
                   R"(<a:p><a:r><a:rPr><a:latin typeface=" Calibri "/><a:ea typeface="Ignored"/></a:rPr><a:t>Title</a:t></a:r></a:p>)"
@@ -68,7 +68,7 @@ TEST_F(PptxReader, SlidesInNumberOrderWithTheirTexts)
     for (auto const& s : result->slides)
         got.emplace_back(s.title, s.body);
     std::vector<std::pair<std::string, std::string>> const expected {
-        { "Diapositive 1", "" }, { "Un", "" }, { "Title", "Helloworld & co\nB" }, { "Kept", "" }, { "Dix", "" },
+        { "Diapositive 1", "" }, { "Un", "" }, { "Title", "Helloworld & co\nB" }, { "Kept", "" }, { "Dix", "deux\nlignes" },
     };
     EXPECT_EQ(got, expected);
     EXPECT_EQ(result->fonts, (std::vector<std::string> { "Calibri" }));

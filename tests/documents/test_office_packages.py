@@ -190,6 +190,31 @@ def test_xlsx_made_by_openpyxl_reads_back(home):
     assert read["sheets"][10]["cells"] == {"A1": "Onze"}
 
 
+def test_xlsx_identifiers_survive_open_and_save(home):
+    source = home / "identifiants.xlsx"
+    book = openpyxl.Workbook()
+    sheet = book.active
+    identifiers = ["6222600910054609167", "000009", "0135352", "20.10", "+33612345678", "1234567890123456", "1e3"]
+    for row, text in enumerate(identifiers, start=1):
+        sheet.cell(row=row, column=1, value=text)
+    for row, number in enumerate([12, -3.5, 0.1 + 0.2, 1e-10, 6222600910054609167], start=1):
+        sheet.cell(row=row, column=2, value=number)
+    book.save(str(source))
+
+    read = invoke(home, "engine_read_xlsx", {"filePath": str(source)})["value"]
+    saved = home / "enregistre.xlsx"
+    assert invoke(home, "engine_write_xlsx", {"filePath": str(saved), "sheets": read["sheets"]})["ok"]
+
+    def values(path):
+        return {c.coordinate: c.value for row in openpyxl.load_workbook(str(path)).active.iter_rows() for c in row
+                if c.value is not None}
+    assert {k: v for k, v in values(saved).items() if k.startswith("A")} == {
+        f"A{row}": text for row, text in enumerate(identifiers, start=1)}
+    # Numbers stay numbers of the same value, whatever spelling openpyxl gave them.
+    assert {k: v for k, v in values(saved).items() if k.startswith("B")} == {
+        k: v for k, v in values(source).items() if k.startswith("B")}
+
+
 def test_xlsx_empty_list_and_rejections(home):
     path = home / "vide.xlsx"
     assert invoke(home, "engine_write_xlsx", {"filePath": str(path), "sheets": []})["ok"]
@@ -278,10 +303,10 @@ def test_same_texts_and_numbers_under_french_locale(home, french_locale):
     assert invoke(home, "engine_write_xlsx", {"filePath": str(path), "sheets": [["F", cells]]}, french_locale)["ok"]
     with zipfile.ZipFile(path) as archive:
         sheet = archive.read("xl/worksheets/sheet1.xml").decode()
-    for value in ("<v>1.5</v>", "<v>0.1</v>", "<v>1000</v>", "<v>-0</v>"):
+    for value in ("<v>1.5</v>", "<v>0.1</v>", "<t>1e3</t>", "<v>-0</v>"):
         assert value in sheet
     assert invoke(home, "engine_read_xlsx", {"filePath": str(path)}, french_locale)["value"]["sheets"][0]["cells"] == {
-        "A1": "1.5", "A2": "0.1", "A3": "1000", "A4": "-0"}
+        "A1": "1.5", "A2": "0.1", "A3": "1e3", "A4": "-0"}
 
     missing = invoke(home, "engine_read_docx", {"filePath": str(home / "absent.docx")}, french_locale)
     assert missing == {"ok": False, "error": "Ouverture .docx impossible : No such file or directory (os error 2)"}

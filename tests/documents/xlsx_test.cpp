@@ -65,8 +65,8 @@ TEST(XlsxWriter, RowsAndCells)
         { "order and kinds", { { "b2", "x" }, { "A2", "3" }, { "A10", "=SUM(A1:A3)" }, { "C1", "" } },
             R"(<row r="2"><c r="A2"><v>3</v></c><c r="B2" t="inlineStr"><is><t>x</t></is></c></row>)"
             R"(<row r="10"><c r="A10"><f>SUM(A1:A3)</f></c></row>)" },
-        { "numbers", { { "A1", "1,234" }, { "B1", " 42 " }, { "C1", "1e3" }, { "D1", "-0" }, { "E1", "1 234" } },
-            R"(<row r="1"><c r="A1"><v>1.234</v></c><c r="B1"><v>42</v></c><c r="C1"><v>1000</v></c><c r="D1"><v>-0</v></c>)"
+        { "numbers", { { "A1", "1,234" }, { "B1", "42" }, { "D1", "-0" }, { "E1", "1 234" } },
+            R"(<row r="1"><c r="A1"><v>1.234</v></c><c r="B1"><v>42</v></c><c r="D1"><v>-0</v></c>)"
             R"(<c r="E1" t="inlineStr"><is><t>1 234</t></is></c></row>)" },
         { "not numbers", { { "A1", "nan" }, { "B1", "-Infinity" }, { "C1", "   " }, { "D1", " =A1" }, { "E1", "=" } },
             R"(<row r="1"><c r="A1" t="inlineStr"><is><t>nan</t></is></c><c r="B1" t="inlineStr"><is><t>-Infinity</t></is></c>)"
@@ -83,6 +83,35 @@ TEST(XlsxWriter, RowsAndCells)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(xlsx_sheet_rows(c.cells), c.rows);
+    }
+}
+
+// A text is written as a number only when the number reads back as the same text; anything a number
+// would change on the next save stays text.
+TEST(XlsxWriter, NumberOnlyWhenItReadsBackAsTheSameText)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view number; // what v holds, or empty for an inline string
+    };
+    Case const cases[] = {
+        { "12", "12" }, { "-3.5", "-3.5" }, { "0", "0" }, { "-0", "-0" }, { "0.001", "0.001" },
+        { "1,5", "1.5" }, { "123456789012345", "123456789012345" }, { "100000000000000000000", "100000000000000000000" },
+        { "6222600910054609167", "" }, // more digits than a double holds
+        { "1234567890123456", "" },    // a double holds it, spreadsheet programs keep 15 digits
+        { "0.1234567890123456", "" },
+        { "000009", "" }, { "0135352", "" }, { "20.10", "" }, { "1,50", "" }, { "+5", "" }, { "1e3", "" },
+        { " 42 ", "" }, { "1.", "" }, { ".5", "" }, { "00", "" }, { "1e-10", "" }, { "6.222600910054609E+18", "" },
+        // What the reader gives for numbers that need more than 15 digits.
+        { "6.222600910054609e+18", "6.222600910054609e+18" }, { "3.0000000000000004e-01", "3.0000000000000004e-01" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string const rows = xlsx_sheet_rows({ { "A1", std::string(c.text) } });
+        if (c.number.empty())
+            EXPECT_EQ(rows, R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + std::string(c.text) + "</t></is></c></row>");
+        else
+            EXPECT_EQ(rows, R"(<row r="1"><c r="A1"><v>)" + std::string(c.number) + "</v></c></row>");
     }
 }
 
@@ -194,18 +223,40 @@ TEST_F(XlsxReader, BrokenPartsAndEmptyPackages)
 TEST_F(XlsxReader, WhatTheWriterWritesReadsBack)
 {
     auto const path = root() / "round.xlsx";
+    std::map<std::string, std::string> const identifiers { { "D1", "6222600910054609167" }, { "D2", "000009" },
+        { "D3", "0135352" }, { "D4", "20.10" }, { "D5", "+5" }, { "D6", "12" }, { "D7", "Hello\nFoo" } };
     std::vector<SheetData> sheets { { "Données & co", { { "A1", "1,5" }, { "b2", "texte" }, { "C3", "=A1*2" } } },
-        { "Vide", {} } };
+        { "Vide", {} }, { "Identifiants", identifiers } };
     auto size = write_xlsx(path, sheets);
     ASSERT_TRUE(size) << size.error().text;
     auto result = read_xlsx(path);
     ASSERT_TRUE(result);
-    ASSERT_EQ(result->sheets.size(), 2u);
+    ASSERT_EQ(result->sheets.size(), 3u);
     EXPECT_EQ(result->sheets[0].name, "Données & co");
     EXPECT_EQ(result->sheets[0].cells,
         (std::map<std::string, std::string> { { "A1", "1.5" }, { "B2", "texte" }, { "C3", "=A1*2" } }));
     EXPECT_EQ(result->sheets[1].name, "Vide");
+    EXPECT_EQ(result->sheets[2].cells, identifiers);
     EXPECT_EQ(result->title, "round");
+}
+
+TEST_F(XlsxReader, NumbersInTheirShortestFormAndLineEndsAsLineFeeds)
+{
+    auto const result = read({
+        { "xl/sharedStrings.xml", "<sst><si><t>Un\r\ndeux</t></si></sst>" },
+        { "xl/worksheets/sheet1.xml",
+            sheet(R"(<row r="1"><c r="A1"><v>1E-10</v></c><c r="B1"><v>2.2999999999999998</v></c>)"
+                  R"(<c r="C1" t="n"><v>1.0</v></c><c r="D1"><v>6222600910054609167</v></c><c r="E1" t="str"><v>1.0</v></c>)"
+                  R"(<c r="F1" t="e"><v>#N/A</v></c><c r="G1"><v>-0</v></c><c r="H1"><v>0.30000000000000004</v></c></row>)"
+                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Hello\r\nFoo</t></is></c>"
+                  "<c r=\"B2\" t=\"s\"><v>0</v></c></row>") },
+    });
+    ASSERT_EQ(result.sheets.size(), 1u);
+    std::map<std::string, std::string> const expected {
+        { "A1", "0.0000000001" }, { "B1", "2.3" }, { "C1", "1" }, { "D1", "6.222600910054609e+18" }, { "E1", "1.0" },
+        { "F1", "#N/A" }, { "G1", "-0" }, { "H1", "3.0000000000000004e-01" }, { "A2", "Hello\nFoo" }, { "B2", "Un\ndeux" },
+    };
+    EXPECT_EQ(result.sheets[0].cells, expected);
 }
 
 } // namespace

@@ -121,6 +121,27 @@ TEST(XmlPullReader, UnescapeResolvesOnlyPredefinedAndNumericReferences)
     }
 }
 
+TEST(XmlPullReader, TextContentReadsLineEndsAsLineFeeds)
+{
+    struct Case {
+        std::string_view raw;
+        std::optional<std::string> expected;
+    };
+    Case const cases[] = {
+        { "Hello\r\nFoo", "Hello\nFoo" },
+        { "a\rb\r", "a\nb\n" },
+        { "\r\r\n\n", "\n\n\n" },
+        { "kept&#13;\n&#xD;", "kept\r\n\r" },
+        { "&lt;\r\n&gt;", "<\n>" },
+        { "a\r\n&nbsp;", std::nullopt },
+        { "no line end", "no line end" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(xml_text_content(c.raw), c.expected);
+    }
+}
+
 TEST(XmlPullReader, LocalNameIsAfterTheFirstColon)
 {
     EXPECT_EQ(xml_local_name("w:p"), "p");
