@@ -187,10 +187,10 @@ std::string trim_nul_padded_field(std::string_view block, ExifEntry const& entry
             return {};
         bytes = block.substr(entry.value, entry.count);
     }
-    std::string text = core::to_lossy_utf8(bytes);
-    while (!text.empty() && text.back() == '\0')
-        text.pop_back();
-    return trim_white_space(std::move(text));
+    // A text value ends at its first NUL: what follows is padding, or the rest of a buffer some
+    // cameras copy in whole.
+    bytes = bytes.substr(0, bytes.find('\0'));
+    return trim_white_space(core::to_lossy_utf8(bytes));
 }
 
 PhotoExif parse_exif_block(std::string_view block)

@@ -64,6 +64,7 @@ TEST(ExifBlock, CameraDatesIsoAndOrientation)
         { "NIKON CORPORATION", "NIKON D750", "NIKON CORPORATION NIKON D750" },
         { "Apple", "iPhone 12", "Apple iPhone 12" },
         { std::string("Canon  \0\0\0", 10), "", "Canon" },
+        { "Apple", std::string("WWL ION230\0F", 12), "Apple WWL ION230" }, // what follows the first NUL is not text
         { "", "X100", "X100" },
         { "", "", "" },
     };
