@@ -1,8 +1,10 @@
 #include "mime_message.h"
 
+#include "core/ascii_text.h"
 #include "core/c_handle.h"
 #include "core/text_encoding.h"
 
+#include <algorithm>
 #include <gmime/gmime.h>
 #include <mutex>
 #include <strings.h>
@@ -83,9 +85,35 @@ std::vector<MimeAddress> address_field(GMimeObject* message, GMimeParserOptions*
     return mailboxes;
 }
 
+// Zone names are case-insensitive ("cst" is "CST"), but the date parser knows them in capitals only
+// and reads any other word as Greenwich. A one-letter military zone stands for -0000 (unknown local
+// offset, the time being in Greenwich) since old mail programs wrote them with the wrong sign. A
+// trailing comment after the zone goes.
+std::string with_readable_zone(std::string_view field)
+{
+    field = core::trim_ascii(field);
+    if (field.ends_with(')')) {
+        if (auto const open = field.rfind('('); open != std::string_view::npos)
+            field = core::trim_ascii(field.substr(0, open));
+    }
+    auto const space = field.find_last_of(" \t");
+    auto const zone = field.substr(space == std::string_view::npos ? 0 : space + 1);
+    bool const is_name = !zone.empty()
+        && std::all_of(zone.begin(), zone.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    std::string out(field.substr(0, field.size() - zone.size()));
+    if (!is_name)
+        return out + std::string(zone);
+    auto const upper = core::ascii_upper(zone);
+    return out + (upper.size() == 1 && upper != "Z" ? std::string("-0000") : upper);
+}
+
 std::optional<MimeDate> date_field(GMimeMessage* message)
 {
-    GDateTime* date = g_mime_message_get_date(message);
+    char const* field = g_mime_object_get_header(GMIME_OBJECT(message), "Date");
+    if (!field)
+        return std::nullopt;
+    CHandle<GDateTime, g_date_time_unref> const parsed(g_mime_utils_header_decode_date(with_readable_zone(field).c_str()));
+    GDateTime* date = parsed.get();
     if (!date)
         return std::nullopt;
     MimeDate out;

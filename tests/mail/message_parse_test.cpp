@@ -255,6 +255,17 @@ TEST(MessageParse, DateTextKeepsTheFieldsZone)
         { "Date: Tue, 5 Mar 2024 18:52:10 +0530\r\n", "2024-03-05T18:52:10+05:30" },
         { "Date: Tue, 5 Mar 2024 09:52:10 -0330\r\n", "2024-03-05T09:52:10-03:30" },
         { "Date: 1 Jan 2025 00:00:05 -0000\r\n", "2025-01-01T00:00:05Z" },
+        // Zone names in any case; one-letter military zones and unknown names stand for Greenwich.
+        { "Date: Tue, 5 Mar 2024 08:22:10 EST\r\n", "2024-03-05T08:22:10-05:00" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 cst\r\n", "2024-03-05T08:22:10-06:00" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 edt\r\n", "2024-03-05T08:22:10-04:00" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 Pdt (heure du Pacifique)\r\n", "2024-03-05T08:22:10-07:00" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 mSt\r\n", "2024-03-05T08:22:10-07:00" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 ut\r\n", "2024-03-05T08:22:10Z" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 gmt\r\n", "2024-03-05T08:22:10Z" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 a\r\n", "2024-03-05T08:22:10Z" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 Y\r\n", "2024-03-05T08:22:10Z" },
+        { "Date: Tue, 5 Mar 2024 08:22:10 +0100 (CET)\r\n", "2024-03-05T08:22:10+01:00" },
         { "Date: pas une date\r\n", NOW_TEXT },
         { "", NOW_TEXT },
     };
