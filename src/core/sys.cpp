@@ -124,6 +124,16 @@ Result<UniqueFd> open_regular_file(std::string const& path)
     return fd;
 }
 
+Result<struct stat> stat_regular_file(std::string const& path)
+{
+    auto const st = VONE_TRY(stat(path));
+    if (S_ISDIR(st.st_mode))
+        return os_error(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return os_error(ENOENT);
+    return st;
+}
+
 Result<std::string> read_regular_file(std::string const& path, std::uint64_t max_bytes)
 {
     auto fd = VONE_TRY(open_regular_file(path));

@@ -31,6 +31,11 @@ Result<void> write_all(int fd, std::string_view bytes);
 // folder with "Is a directory", a pipe, device or socket as "No such file or directory".
 Result<UniqueFd> open_regular_file(std::string const& path);
 
+// The status of a file that the user named and another program will open (ffmpeg): anything but a
+// regular file (symbolic links followed) is refused as open_regular_file refuses it, since a named
+// pipe or a device would hold that program for good.
+Result<struct stat> stat_regular_file(std::string const& path);
+
 // Reads a whole regular file that the user named (see open_regular_file). A file that holds more
 // than max_bytes is refused with "File too large".
 Result<std::string> read_regular_file(std::string const& path, std::uint64_t max_bytes = UINT64_MAX);

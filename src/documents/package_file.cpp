@@ -61,10 +61,14 @@ Result<std::uint64_t> replace_file_contents(std::string const& path, std::string
     auto const existing = sys::stat(target);
 
     if (existing && !S_ISREG(existing->st_mode)) {
-        // A device or a FIFO cannot be renamed over: the bytes go to it directly.
-        auto fd = sys::open(target, O_WRONLY | O_TRUNC);
+        // A device or a FIFO cannot be renamed over: the bytes go to it directly. The open does not
+        // wait: a pipe that nothing reads is refused at once ("No such device or address") instead of
+        // holding the caller for good; once open, writes wait for the reader as usual.
+        auto fd = sys::open(target, O_WRONLY | O_TRUNC | O_NONBLOCK);
         if (!fd)
             return created_failed(fd.error());
+        if (int const flags = ::fcntl(fd->get(), F_GETFL); flags < 0 || ::fcntl(fd->get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return created_failed(sys::os_error(errno));
         VONE_TRY_VOID(sys::write_all(fd->get(), bytes));
         if (::close(fd->release()) != 0)
             return sys::os_error(errno);

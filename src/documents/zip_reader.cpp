@@ -71,7 +71,8 @@ ZipReader::~ZipReader() = default;
 
 Result<ZipReader> ZipReader::open(std::string const& path, ZipOpenTexts const& texts)
 {
-    auto fd = sys::open(path, O_RDONLY);
+    // A named pipe or a device would hold the caller for good: only regular files are opened.
+    auto fd = sys::open_regular_file(path);
     if (!fd)
         return Error { fill(texts.open_failed, fd.error().text), fd.error().os_error };
     // libzip takes an empty file for an empty archive; it is no office package, and saying so is

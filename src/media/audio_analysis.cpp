@@ -1,6 +1,7 @@
 #include "audio_analysis.h"
 
 #include "core/child_process.h"
+#include "core/sys.h"
 #include "ffmpeg_locator.h"
 #include "ffmpeg_paths.h"
 #include "texts.h"
@@ -78,6 +79,9 @@ std::vector<std::int16_t> decode_pcm_s16le(std::string_view bytes)
 Result<std::vector<std::int16_t>> extract_pcm_8k(std::string const& path)
 {
     auto const ffmpeg = VONE_TRY(require_ffmpeg());
+    // A named pipe or a device would hold ffmpeg for good; like a missing file, it has no audio.
+    if (!sys::stat_regular_file(path))
+        return Error { std::string(texts::NO_USABLE_AUDIO) };
     core::ChildOptions options;
     options.standard_output = core::Output::Stream;
     // Nothing is read from the diagnostics; the tail only keeps the pipe drained.

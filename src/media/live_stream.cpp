@@ -47,7 +47,7 @@ void serve_live_stream(UniqueFd connection, std::string const& path, LiveMode mo
     auto const ffmpeg = locate_ffmpeg();
     if (!ffmpeg)
         return answer_and_close(std::move(connection), live_unavailable_head(origin));
-    if (!sys::stat(path))
+    if (!sys::stat_regular_file(path))
         return answer_and_close(std::move(connection), not_found_head(origin));
     // ffmpeg's standard input is /dev/null (it must not read keys from a terminal) and its diagnostics
     // are dropped: the stream simply ends when it stops writing.

@@ -32,7 +32,7 @@ std::vector<std::string> conversion_arguments(std::string const& source, bool fu
 
 Result<std::uint64_t> source_size(std::string const& path)
 {
-    auto const info = VONE_TRY(sys::stat(path));
+    auto const info = VONE_TRY(sys::stat_regular_file(path));
     return static_cast<std::uint64_t>(info.st_size);
 }
 

@@ -246,6 +246,10 @@ Result<VideoExportState> internal::run_video_export(VideoExportRequest const& re
     store_state(starting);
     if (before_start)
         before_start();
+    // A named pipe or a device as the source would hold ffmpeg, and so the export, for good: it fails
+    // at once as an export of a missing file does.
+    if (!sys::stat_regular_file(request.input_path))
+        return finished_state(request, false, start);
 
     core::ChildOptions options;
     options.standard_output = core::Output::Stream;

@@ -126,17 +126,35 @@ TEST_F(UntrustedFiles, PipesAndDevicesAnswerAtOnce)
             { "mail_open_eml", { { "filePath", special } } },
             { "media_probe", { { "filePath", special } } },
             { "media_search_subtitles", { { "query", "" }, { "lang", "fr" }, { "videoPath", special } } },
+            { "engine_read_docx", { { "filePath", special } } },
+            { "engine_read_xlsx", { { "filePath", special } } },
+            { "engine_read_pptx", { { "filePath", special } } },
+            { "video_extract_peaks", { { "inputPath", special }, { "bins", 10 } } },
+            { "video_detect_speech", { { "inputPath", special } } },
+            { "video_generate_proxy", { { "inputPath", special } } },
+            { "media_transcode_compatible", { { "filePath", special }, { "forceFullVideo", false } } },
+            { "video_export_ffmpeg", { { "inputPath", special }, { "outputPath", out }, { "format", "mp4" }, { "width", 64 },
+                { "height", 64 }, { "fps", 25 }, { "crf", 30 }, { "durationSec", 1 }, { "cleanupInput", false } } },
         };
         for (auto const& [name, args] : calls) {
             SCOPED_TRACE(name);
             auto const answer = call(name, args);
             ASSERT_TRUE(answer.finished);
-            if (!std::string_view(name).starts_with("media_"))
-                EXPECT_EQ(answer.reply["ok"], false) << answer.reply.dump();
-            else
+            if (std::string_view(name) == "video_export_ffmpeg") {
+                // The export answers with its finished state, failed as for a missing source.
+                EXPECT_EQ(answer.reply["value"]["ok"], false) << answer.reply.dump();
+                EXPECT_EQ(answer.reply["value"]["message"], "Échec lors de l’encodage FFmpeg.") << answer.reply.dump();
+            } else if (std::string_view(name) == "media_probe" || std::string_view(name) == "media_search_subtitles") {
                 EXPECT_TRUE(answer.reply.contains("ok")) << answer.reply.dump();
+            } else {
+                EXPECT_EQ(answer.reply["ok"], false) << answer.reply.dump();
+            }
         }
     }
+    // A document saved onto a named pipe that nothing reads is refused at once instead of waiting.
+    auto const saved = call("engine_write_docx", { { "filePath", pipe }, { "blocks", json::array() } });
+    ASSERT_TRUE(saved.finished);
+    EXPECT_EQ(saved.reply["error"], "Création .docx impossible : No such device or address (os error 6)") << saved.reply.dump();
     ::unsetenv("VONE_TEST_HOST_OVERRIDE");
     ::unsetenv("VONE_TEST_HTTPS_PORT");
     EXPECT_FALSE(fs::exists(out));
