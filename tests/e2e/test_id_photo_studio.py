@@ -178,6 +178,7 @@ def test_the_three_exports(session):
 
     sheet = session.export("#idpDlSheetJpg", "planche-10x15-8-photos-300dpi.jpg")
     assert identify(sheet) == "JPEG 1772 1181"
+    assert identify(sheet, "%x %y %U") == "300 300 PixelsPerInch"  # printed at 10 × 15 cm
     assert identify(sheet, "%Q") == "96"
     assert pixel(sheet, 2, 2) == "#FFFFFF"
 
@@ -185,6 +186,10 @@ def test_the_three_exports(session):
     session.set_control("#idpBgMode", "white")
     photo = session.export("#idpDlSinglePng", "photo-identite-35x45mm-300dpi.png")
     assert identify(photo) == "PNG 413 531"
+    # 300 dpi, as PNG stores it: 11,811 pixels per metre.
+    density = subprocess.run(["exiftool", "-s3", "-n", "-PixelsPerUnitX", "-PixelsPerUnitY", "-PixelUnits", str(photo)],
+                             capture_output=True, text=True, check=True, timeout=30).stdout.split()
+    assert density == ["11811", "11811", "1"]
     # The wall turns white; the wall-coloured patch inside the face oval keeps its colour.
     assert pixel(photo, 3, 3) == "#FFFFFF"
     assert pixel(photo, 206, 240) == WALL.upper()

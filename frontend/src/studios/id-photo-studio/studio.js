@@ -2,9 +2,10 @@
 // guides, and exported as a 300 DPI photo, a 10 × 15 cm JPEG sheet or a two-page PDF sheet.
 
 import { isCompleteImage } from "./image-check.js";
+import { withPrintDensity } from "./print-density.js";
 import { buildSheetCanvas, renderSinglePhotoToCanvas } from "./render.js";
 import {
-  MM_TO_PX, PREVIEW_SHEET_SCALE, previewSize, sheetExports, sheetInfo, singlePhotoExport, standardOf,
+  DPI, MM_TO_PX, PREVIEW_SHEET_SCALE, previewSize, sheetExports, sheetInfo, singlePhotoExport, standardOf,
 } from "./standards.js";
 
 // The maker's web site as the build was configured; the PDF sheet names it as its producer.
@@ -201,12 +202,12 @@ function createIdPhotoStudio(root, helpers) {
     canvas.height = size.h;
     renderSinglePhotoToCanvas(canvas, state);
     const blob = await encode(canvas, "image/png");
-    if (blob) save(blob, size.name, "Photo d’identité 300 DPI téléchargée !");
+    if (blob) save(await withPrintDensity(blob, DPI), size.name, "Photo d’identité 300 DPI téléchargée !");
   });
   on($("#idpDlSheetJpg"), "click", async () => {
     if (!state.image) return;
     const blob = await sheetJpeg();
-    if (blob) save(blob, sheetExports(state.std).jpgName, "Planche 10×15 cm (300 DPI) téléchargée !");
+    if (blob) save(await withPrintDensity(blob, DPI), sheetExports(state.std).jpgName, "Planche 10×15 cm (300 DPI) téléchargée !");
   });
   on(ui.pdfBtn, "click", async () => {
     const PDFLib = win.PDFLib;
