@@ -13,6 +13,10 @@ import { autoTonePixels, demoLibrary, drawHistogram, histogramOf, renderPhoto } 
 
 const LIST_LIMIT = 1500;
 const THUMB_GROUP = 24;
+// The grid draws this many cards at once (more when the view was scrolled further), then the rest a
+// slice per task, so that the page keeps drawing while a large folder's cards are made.
+const FIRST_CARDS = 120;
+const CARD_SLICE = 100;
 const THUMB_EDGE = 300;
 const SOURCE_CACHE = 16;
 const MIME = { png: "image/png", webp: "image/webp", bmp: "image/bmp", gif: "image/gif", svg: "image/svg+xml", avif: "image/avif" };
@@ -42,6 +46,8 @@ class LibraryHost {
   catalog = catalogFromStored(null);
   desktop = true;
   #saveTimer = 0;
+  /** @type {Map<string, HTMLElement>} */ #cards = new Map();
+  #gridToken = 0;
   #thumbBusy = false;
   #listingBusy = false;
   #stageToken = 0;
@@ -250,10 +256,7 @@ class LibraryHost {
     const crumbs = this.$("lrCrumbs");
     requestAnimationFrame(() => { crumbs.scrollLeft = crumbs.scrollWidth; });
     const shown = this.shown();
-    const grid = this.$("lrGrid");
-    grid.style.setProperty("--lr-thumb", `${this.$("lrThumbSize").value}px`);
-    grid.replaceChildren(...shown.map((r, i) => this.#card(r, i)));
-    if (!shown.length) grid.append(el("div", { class: "lr-empty" }, "Aucune photo dans cette vue"));
+    this.#drawGrid(shown);
     for (const [id, sub] of [["lrGrid", "grid"], ["lrLoupe", "loupe"], ["lrCompare", "compare"]]) this.$(id).hidden = this.sub !== sub;
     for (const b of this.root.querySelectorAll("[data-sub]")) b.classList.toggle("is-active", b.dataset.sub === this.sub);
     const total = shown.reduce((s, r) => s + (Number(r.size) || 0), 0);
@@ -266,6 +269,46 @@ class LibraryHost {
     if (this.sub === "loupe") this.#drawLoupe();
     if (this.sub === "compare") this.#drawCompare();
     this.fetchThumbs(shown.map((r) => r.path));
+  }
+
+  /** Draws the cards of the grid: those on screen at once, the others a slice per task after. */
+  #drawGrid(shown) {
+    const grid = this.$("lrGrid");
+    const stage = this.$("lrStage");
+    const token = ++this.#gridToken;
+    grid.style.setProperty("--lr-thumb", `${this.$("lrThumbSize").value}px`);
+    // A redraw (a click, a rating) keeps the view where it was: the cards up to the bottom of the
+    // stage are all drawn before the scroll position is set back.
+    const scrollTop = stage.scrollTop;
+    const first = FIRST_CARDS + this.#cardsAbove(stage, grid);
+    this.#cards = new Map();
+    const cards = (from, to) => shown.slice(from, to).map((record, i) => this.#card(record, from + i));
+    grid.replaceChildren(...cards(0, first));
+    if (!shown.length) grid.append(el("div", { class: "lr-empty" }, "Aucune photo dans cette vue"));
+    stage.scrollTop = scrollTop;
+    const more = (from) => {
+      // A newer draw owns the grid: this one's remaining cards are not wanted.
+      if (token !== this.#gridToken || from >= shown.length) return;
+      grid.append(...cards(from, from + CARD_SLICE));
+      setTimeout(() => more(from + CARD_SLICE), 0);
+    };
+    setTimeout(() => more(first), 0);
+  }
+
+  /** How many of the grid's present cards start above the bottom of the stage. */
+  #cardsAbove(stage, grid) {
+    const children = grid.children;
+    if (!children.length || stage.scrollTop === 0) return 0;
+    const bottom = stage.getBoundingClientRect().bottom;
+    // The cards are in rows from top to bottom: the first one below the stage is found by halving.
+    let low = 0;
+    let high = children.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (children[middle].getBoundingClientRect().top < bottom) low = middle + 1;
+      else high = middle;
+    }
+    return low;
   }
 
   #card(record, index) {
@@ -297,6 +340,7 @@ class LibraryHost {
       el("div", { class: "lr-flags" }, flagBtn("pick", "P"), flagBtn("reject", "X"))),
     el("div", { class: "lr-name", title: record.name }, record.name), el("div", { class: "lr-info" }, stars, el("span", {}, size)));
     node.addEventListener("click", (e) => this.#clickCard(record, index, e));
+    this.#cards.set(record.path, node);
     node.addEventListener("dblclick", () => {
       if (!this.selected.has(record.path)) this.selected = new Set([record.path]);
       this.focused = record.path;
@@ -346,11 +390,8 @@ class LibraryHost {
           const url = reply[path];
           this.thumbs.set(path, typeof url === "string" ? url : "");
           if (typeof url !== "string") continue;
-          for (const card of this.root.querySelectorAll(".lr-photo")) {
-            if (card.dataset.path !== path) continue;
-            const box = card.querySelector(".lr-thumb");
-            box.querySelector(".lr-ext, img")?.replaceWith(el("img", { src: url, alt: "" }));
-          }
+          // A card not drawn yet takes its thumbnail from the map when it is made.
+          this.#cards.get(path)?.querySelector(".lr-thumb")?.querySelector(".lr-ext, img")?.replaceWith(el("img", { src: url, alt: "" }));
         }
       }
     } finally {
