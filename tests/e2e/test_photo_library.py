@@ -340,3 +340,24 @@ def test_compare_keeps_its_partner_while_the_focus_moves(app):
     assert compare_pair(app) == ["gps.jpg", "old.tga"]
     key(app, "g")
     assert app.js(f"return {HOST}.sub") == "grid"
+
+
+def test_a_large_folder_gives_each_card_its_own_thumbnail(app):
+    # More photos than the grid draws at once: the others come in later slices, after a redraw too.
+    folder = app.folder.parent / "Grande séance"
+    folder.mkdir()
+    colours = [f"xc:rgb({(i * 37) % 256},{(i * 91) % 256},{i})" for i in range(150)]
+    run("convert", "-size", "24x16", *colours, "+adjoin", folder / "p%03d.jpg")
+    try:
+        # Two redraws while the first draw's slices are still to come: each draw ends the one before.
+        app.js(f"{HOST}.listFolder(arguments[0]).then(() => {{ {HOST}.drawLibrary(); {HOST}.drawLibrary(); }})", str(folder))
+        app.wait_for("document.querySelectorAll('.lr-photo .lr-thumb img').length === 150", timeout=120)
+        cards = app.js(f"""return [...document.querySelectorAll('.lr-photo')].map((c) =>
+            [c.dataset.path, c.querySelector('.lr-thumb img').getAttribute('src') === {HOST}.thumbs.get(c.dataset.path)])""")
+        assert [path for path, _ in cards] == [str(folder / f"p{i:03d}.jpg") for i in range(150)]
+        assert all(own for _, own in cards)
+        # Pictures of different colours have different thumbnails: no card shows another's.
+        assert len(set(app.js(f"return [...{HOST}.thumbs.values()]"))) >= 150
+    finally:
+        app.js(f"{HOST}.listFolder(arguments[0])", str(app.folder))
+        app.wait_for("document.querySelectorAll('.lr-photo').length === 4")
