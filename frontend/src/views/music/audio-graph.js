@@ -10,6 +10,7 @@ class MusicAudioGraph {
   /** @type {DynamicsCompressorNode} */ compressor;
   /** @type {GainNode} */ dry;
   /** @type {GainNode} */ wet;
+  /** @type {ConvolverNode} */ convolver;
   /** @type {StereoPannerNode} */ panner;
   /** @type {GainNode} */ master;
   /** @type {AnalyserNode} */ analyser;
@@ -47,11 +48,10 @@ class MusicAudioGraph {
     previous.connect(this.compressor);
     this.dry = context.createGain();
     this.dry.gain.value = 1;
+    // The convolver gets its impulse when reverberation is first asked for (apply): preparing it
+    // stops the page for half a second, which the first track played would otherwise wait for.
     const convolver = context.createConvolver();
-    const samples = impulseSamples(context.sampleRate);
-    const impulse = context.createBuffer(2, samples[0].length, context.sampleRate);
-    samples.forEach((channel, i) => impulse.getChannelData(i).set(channel));
-    convolver.buffer = impulse;
+    this.convolver = convolver;
     this.wet = context.createGain();
     this.wet.gain.value = 0;
     this.compressor.connect(this.dry);
@@ -76,6 +76,13 @@ class MusicAudioGraph {
     });
   }
 
+  #impulse() {
+    const samples = impulseSamples(this.context.sampleRate);
+    const impulse = this.context.createBuffer(2, samples[0].length, this.context.sampleRate);
+    samples.forEach((channel, i) => impulse.getChannelData(i).set(channel));
+    return impulse;
+  }
+
   resume() {
     if (this.context.state === "suspended") this.context.resume().catch(() => {});
   }
@@ -86,6 +93,7 @@ class MusicAudioGraph {
     values.filters.forEach((gain, i) => { this.filters[i].gain.value = gain; });
     this.panner.pan.value = values.pan;
     this.dry.gain.value = values.dry;
+    if (values.wet > 0 && !this.convolver.buffer) this.convolver.buffer = this.#impulse();
     this.wet.gain.value = values.wet;
     this.compressor.ratio.value = values.ratio;
     this.master.gain.value = values.master;
