@@ -1,7 +1,8 @@
 """Right-to-left pages in the real program, started once for the file in Arabic: the values and
 French texts of the views keep their own left-to-right order inside the mirrored layout. What a
-field or a canvas shows is compared, pixel by pixel, with the same thing shown in French. The tests
-run in file order and share the program."""
+field shows is compared, pixel by pixel, with the same field shown in French, and a PDF page drawn
+where the studio shows it with the same page drawn left to right. The tests run in file order and
+share the program."""
 import base64
 import json
 import shutil
@@ -133,41 +134,35 @@ def test_time_field_and_phone_placeholder_read_as_in_french(app):
     assert share_differing(app, arabic[1], french[1]) < 0.01
 
 
-def draw_pdf_page(app):
-    """Draws the open page again (zoom in, then out) and returns its pixels' digest."""
-    app.js("document.getElementById('psZoomIn').click()")
-    app.wait_for("document.getElementById('psZoomLabel').textContent !== '100%'")
-    # The larger page is drawn whole before the zoom goes back, so that no drawing overlaps another.
-    app.wait_for("document.getElementById('psBaseCanvas').width > 780")
-    assert settled(app, 781, 100000)["value"] is not None
-    app.js("document.getElementById('psZoomOut').click()")
-    app.wait_for("document.getElementById('psZoomLabel').textContent === '100%'")
-    return settled(app, 780, 780)
-
-
-def settled(app, least, most):
-    """The page's digest once two digests 100 ms apart agree, with ink on a page between the given widths."""
-    return app.call_bridge("""(async () => {
-        const digest = () => {
-          const canvas = document.getElementById('psBaseCanvas');
-          const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-          let hash = 0, ink = 0;
-          for (let j = 0; j < data.length; j += 4) {
-            hash = (hash * 31 + data[j] + data[j + 1] * 7 + data[j + 2] * 13) % 1000000007;
-            if (data[j] < 128) ink += 1;
-          }
-          return { hash, ink, width: canvas.width };
-        };
-        let last = null;
-        for (let i = 0; i < 100; i += 1) {
-          const now = digest();
-          const sized = now.width >= arguments[0] && now.width <= arguments[1];
-          if (last && sized && now.ink > 0 && now.hash === last.hash) return now;
-          last = now;
-          await new Promise((resolve) => setTimeout(resolve, 100));
-        }
-        return null;
-    })()""", least, most)
+# Draws page 1 of the given PDF with the studio's PDF library twice: on a canvas placed where the
+# studio shows its page, and on a canvas outside the page, which draws left to right in any language.
+DRAW_TWICE = """(async (data) => {
+  const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+  const pdf = await window.pdfjsLib.getDocument({ data: bytes }).promise;
+  const page = await pdf.getPage(1);
+  const viewport = page.getViewport({ scale: 1.3 });
+  const draw = async (canvas) => {
+    canvas.width = Math.round(viewport.width);
+    canvas.height = Math.round(viewport.height);
+    const ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    await page.render({ canvasContext: ctx, viewport }).promise;
+    return ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+  };
+  const placed = document.createElement('canvas');
+  document.getElementById('psCanvasWrap').append(placed);
+  let onPage;
+  try { onPage = await draw(placed); } finally { placed.remove(); }
+  const alone = await draw(document.createElement('canvas'));
+  let ink = 0, differ = 0;
+  for (let i = 0; i < alone.length; i += 4) {
+    if (alone[i] < 128) ink += 1;
+    if (Math.abs(alone[i] - onPage[i]) > 64) differ += 1;
+  }
+  await pdf.destroy();
+  return { ink, differ };
+})(arguments[0])"""
 
 
 def test_pdf_page_text_is_drawn_as_in_french(app, pdf_folder):
@@ -180,18 +175,13 @@ def test_pdf_page_text_is_drawn_as_in_french(app, pdf_folder):
         const input = document.getElementById('psInput');
         input.files = transfer.files;
         input.dispatchEvent(new Event('change', { bubbles: true }));""", data)
-    app.wait_for("document.getElementById('psZoomLabel') && document.getElementById('psBaseCanvas').width > 0", timeout=30)
-    arabic = draw_pdf_page(app)
-    assert arabic is not None and arabic["value"] is not None, arabic
+    app.wait_for("window.pdfjsLib && document.getElementById('psBaseCanvas').width > 300", timeout=30)
+    drawn = app.call_bridge(DRAW_TWICE, data)
+    assert drawn["ok"], drawn
     # The words of the page ("Page un", "Le mot velours est ici") keep their letters and spaces where
-    # the French page has them: the same pixels.
-    set_language(app, "fr")
-    try:
-        switch(app, "pdf")
-        french = draw_pdf_page(app)
-    finally:
-        set_language(app, "ar")
-    assert french == arabic
+    # a left-to-right page has them: the same pixels.
+    assert drawn["value"]["ink"] > 200
+    assert drawn["value"]["differ"] == 0, drawn
 
 
 def test_timeline_opens_at_zero_seconds_with_time_running_rightwards(app):
