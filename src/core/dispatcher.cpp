@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "byte_arrays.h"
 #include "fill.h"
 
 #include <future>
@@ -70,6 +71,8 @@ Result<void> check_value(ArgSpec const& arg, Json const& value)
         }
         return {};
     case ArgType::Bytes:
+        if (value.is_binary()) // read from the text as bytes, or received as bytes
+            return {};
         if (!value.is_array())
             return invalid_type(value, "a sequence");
         for (auto const& element : value)
@@ -99,7 +102,7 @@ Result<void> check_value(ArgSpec const& arg, Json const& value)
 
 Error rejection(CommandSpec const& spec, std::string_view key, std::string_view reason)
 {
-    return Error { fill("invalid args `{}` for command `{}`: {}", key, spec.name, reason) };
+    return argument_rejection(spec.name, key, reason);
 }
 
 std::string reply_text(OrderedJson const& value)
@@ -111,6 +114,11 @@ std::string reply_text(OrderedJson const& value)
 } // namespace
 
 std::string not_found_text(std::string_view name) { return fill("Command {} not found", name); }
+
+Error argument_rejection(std::string_view command, std::string_view key, std::string_view reason)
+{
+    return Error { fill("invalid args `{}` for command `{}`: {}", key, command, reason) };
+}
 
 std::optional<Error> check_arguments(CommandSpec const& spec, Json const& args, bool raw_body)
 {
@@ -196,7 +204,14 @@ std::optional<double> Invocation::optional_number(std::string_view key) const
 
 std::vector<std::string> Invocation::text_list(std::string_view key) const { return decode_text_list(*find(key)).value(); }
 
-std::vector<std::uint8_t> Invocation::bytes(std::string_view key) const { return decode_bytes(*find(key)).value(); }
+std::vector<std::uint8_t> Invocation::bytes(std::string_view key)
+{
+    auto* value = find(key);
+    // A payload received as bytes is moved out, not copied: it may be as large as a whole recording.
+    if (value->is_binary())
+        return std::move(static_cast<std::vector<std::uint8_t>&>(value->get_binary()));
+    return decode_bytes(*value).value();
+}
 
 std::map<std::string, std::string> Invocation::text_map(std::string_view key) const
 {
@@ -254,6 +269,7 @@ Dispatcher::~Dispatcher()
 void Dispatcher::run(std::size_t index, CommandCall& call, std::uint64_t task)
 {
     auto const& spec = COMMANDS[index];
+    restore_byte_arrays(spec, call.args);
     if (auto refused = check_arguments(spec, call.args, call.raw_body)) {
         call.reply(Reply { false, std::move(refused->text) });
         return;

@@ -79,7 +79,7 @@ public:
     double number(std::string_view key) const;
     std::optional<double> optional_number(std::string_view key) const;
     std::vector<std::string> text_list(std::string_view key) const;
-    std::vector<std::uint8_t> bytes(std::string_view key) const;
+    std::vector<std::uint8_t> bytes(std::string_view key);
     std::map<std::string, std::string> text_map(std::string_view key) const;
     Json take_json(std::string_view key);
     Json const& member(std::string_view key) const; // a record or list of records, undecoded
@@ -142,5 +142,8 @@ private:
 };
 
 std::string not_found_text(std::string_view name); // "Command {name} not found"
+
+// "invalid args `{key}` for command `{command}`: {reason}"
+Error argument_rejection(std::string_view command, std::string_view key, std::string_view reason);
 
 } // namespace vone::core

@@ -130,6 +130,8 @@ Result<std::vector<std::string>> decode_text_list(Json const& value)
 
 Result<std::vector<std::uint8_t>> decode_bytes(Json const& value)
 {
+    if (value.is_binary())
+        return static_cast<std::vector<std::uint8_t> const&>(value.get_binary());
     if (!value.is_array())
         return invalid_type(value, "a sequence");
     std::vector<std::uint8_t> out;

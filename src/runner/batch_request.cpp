@@ -1,5 +1,7 @@
 #include "batch_request.h"
 
+#include "core/byte_arrays.h"
+
 namespace vone::runner {
 
 namespace {
@@ -13,7 +15,9 @@ BatchRefusal refusal(core::Json id, std::string_view reason)
 
 std::variant<BatchRequest, BatchRefusal> read_request(std::string_view line)
 {
-    auto request = core::Json::parse(line, nullptr, false);
+    // Byte arguments are read straight into bytes: a payload of many megabytes would otherwise take a
+    // JSON node per byte.
+    auto request = core::parse_with_byte_arrays(line, core::ArgsAt::ArgsMember);
     if (request.is_discarded())
         return refusal(nullptr, "la ligne n’est pas du JSON");
     if (!request.is_object())

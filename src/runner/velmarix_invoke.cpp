@@ -2,6 +2,7 @@
 // line. A tool for developers, tests and scripts; see help_text() for its forms.
 #include "batch_session.h"
 #include "commands/bind_all.h"
+#include "core/byte_arrays.h"
 #include "core/startup.h"
 #include "main_loop.h"
 #include "reply_line.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
     if (!batch && args[0] != "--list") {
         call.name = args[0];
         if (args.size() == 2) {
-            call.args = Json::parse(args[1] == "-" ? read_standard_input() : args[1], nullptr, false);
+            call.args = vone::core::parse_with_byte_arrays(args[1] == "-" ? read_standard_input() : args[1], vone::core::ArgsAt::Root);
             if (call.args.is_discarded()) {
                 std::cerr << "velmarix-invoke: the arguments are not JSON\n";
                 return 2;

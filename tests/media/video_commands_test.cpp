@@ -109,6 +109,46 @@ TEST_F(VideoCommands, TemporaryRecordingsAreWrittenInTheCacheTmpFolder)
         R"x({"ok":false,"error":"Écriture temporaire impossible : Not a directory (os error 20)"})x");
 }
 
+TEST_F(VideoCommands, ByteArraysThroughTheRunnerArriveExact)
+{
+    // The arrays are read straight into bytes; what is written must be exactly what was sent.
+    auto const pattern = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xff);
+        return bytes;
+    };
+    std::string every_value;
+    for (int value = 0; value < 256; ++value)
+        every_value.push_back(static_cast<char>(value));
+    std::pair<char const*, std::string> const cases[] = {
+        { "empty", "" },
+        { "one byte", std::string(1, '\0') },
+        { "every byte value", every_value },
+        { "1 MiB", pattern(1 << 20) },
+        { "odd length", pattern(100001) },
+    };
+    vone::test::RunnerSession batch;
+    ASSERT_EQ(batch.start({ "--batch" }), "");
+    int id = 0;
+    for (auto const& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        json numbers = json::array();
+        for (auto const c : bytes)
+            numbers.push_back(static_cast<unsigned char>(c));
+        ASSERT_TRUE(batch.write(request(++id, "video_save_temp_blob", { { "bytes", numbers }, { "ext", "webm" } })));
+        auto const reply = next_reply(batch);
+        ASSERT_EQ(reply["ok"], true) << reply.dump();
+        EXPECT_EQ(read_file(reply["value"].get<std::string>()), bytes);
+    }
+    batch.close_input();
+    EXPECT_EQ(batch.wait_exit(), 0);
+    // The command-line form reads its arguments the same way.
+    auto const saved = vone::test::run_runner({ "video_save_temp_blob", R"({"ext":"webm","bytes":[ 255 , 0,7 ]})" });
+    ASSERT_EQ(saved.exit_status, 0) << saved.line;
+    EXPECT_EQ(read_file(json::parse(saved.line)["value"].get<std::string>()), std::string("\xff\x00\x07", 3));
+}
+
 TEST_F(VideoCommands, AFreshProcessHasAnEmptyRecordAndACancelMarksIt)
 {
     EXPECT_EQ(invoke("video_export_status"),
