@@ -3,18 +3,21 @@
 // dialogs and URL opener.
 import { convertFileSrc, invoke, nativeDialog, openUrl } from "./bridge.js";
 import { FileDialogs } from "./dialogs.js";
+import { readFileBlob } from "./file-blob.js";
 
 // "Or null" arguments: a missing or empty value is sent as null.
 function orNull(value) {
   return value === undefined || value === null || value === "" ? null : value;
 }
 
-// Byte arguments travel as JSON arrays of numbers; a typed array would arrive as an object.
-function byteList(bytes) {
-  if (bytes instanceof ArrayBuffer) return Array.from(new Uint8Array(bytes));
-  if (ArrayBuffer.isView(bytes)) return Array.from(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
-  return bytes;
-}
+// Byte arguments (typed arrays, ArrayBuffers, Blobs) are handed to the bridge as they are: it sends
+// them to the back end as bytes, never as JSON arrays of numbers.
+
+const fileIo = {
+  fetch: (url) => globalThis.fetch(url),
+  toAssetUrl: (path) => convertFileSrc(path),
+  readFileDirect: (path) => invoke("fs_read_direct", { filePath: path }),
+};
 
 const dialogs = new FileDialogs({ dialog: nativeDialog, getSystemInfo: () => invoke("sys_info") });
 
@@ -58,6 +61,7 @@ const BackendApi = Object.freeze({
   readPptxmaison: (p) => invoke("engine_read_pptx", { filePath: p }),
   writePptxmaison: (p, slides) => invoke("engine_write_pptx", { filePath: p, slides }),
   readFileDirect: (p) => invoke("fs_read_direct", { filePath: p }),
+  readFileBlob: (p) => readFileBlob(p, fileIo),
   writeBase64File: (p, b64) => invoke("fs_write_base64", { filePath: p, base64Data: b64 }),
   getRecents: () => invoke("fs_get_recents"),
   listSiblingImages: (p) => invoke("fs_list_siblings", { filePath: p }),
@@ -130,7 +134,7 @@ const BackendApi = Object.freeze({
   updaterDownloadAndRun: (url) => invoke("updater_download_and_run", { downloadUrl: url }),
   videoExportStatus: () => invoke("video_export_status"),
   videoExportCancel: () => invoke("video_export_cancel"),
-  videoSaveTempBlob: (bytes, ext) => invoke("video_save_temp_blob", { bytes: byteList(bytes), ext }),
+  videoSaveTempBlob: (bytes, ext) => invoke("video_save_temp_blob", { bytes, ext }),
   videoExportFfmpeg: (args) => invoke("video_export_ffmpeg", args),
   videoGenerateProxy: (p) => invoke("video_generate_proxy", { inputPath: p }),
   videoExtractPeaks: (p, bins = 96) => invoke("video_extract_peaks", { inputPath: p, bins }),
@@ -143,7 +147,7 @@ const BackendApi = Object.freeze({
   photoGetThumbnails: (paths, size = 280) => invoke("photo_get_thumbnails", { paths, maxSize: size }),
   photoEncodeRgbaToFile: (job) =>
     invoke("photo_encode_rgba_to_file", {
-      rgbaBytes: byteList(job.rgbaBytes),
+      rgbaBytes: job.rgbaBytes,
       width: job.width,
       height: job.height,
       outputPath: job.outputPath,

@@ -620,9 +620,10 @@ class PhotoView {
     const paths = (await this.backend.pickFile(IMPORT_FILTER)) ?? [];
     if (paths.length === 0) return;
     try {
-      const file = await this.backend.readFileDirect(paths[0]);
-      if (!file?.base64) throw new Error("Image illisible.");
-      const image = await loadImage(`data:${mimeForImageName(file.name)};base64,${file.base64}`);
+      const file = await this.backend.readFileBlob(paths[0]);
+      if (!file?.blob) throw new Error("Image illisible.");
+      const url = URL.createObjectURL(new Blob([file.blob], { type: mimeForImageName(file.name) }));
+      const image = await loadImage(url).finally(() => URL.revokeObjectURL(url));
       this.#ensureDocument("#ffffff");
       const { width, height } = this.doc;
       const scale = Math.min(1, (0.65 * width) / image.naturalWidth, (0.65 * height) / image.naturalHeight);

@@ -226,7 +226,7 @@ class BatchRunner {
 
   /**
    * A TIFF source converted at full size to PNG in the program's own temporary folder and read
-   * back as a data URL; the webview does not decode TIFF.
+   * back as an object URL; the webview does not decode TIFF.
    */
   async tiffAsPng(path) {
     const api = this.host.api;
@@ -239,8 +239,8 @@ class BatchRunner {
     const report = await api.photoBatchConvert([{ srcPath: path, destPath: dest, format: "png", overwrite: true }]);
     const result = report?.results?.[0];
     if (!result?.ok) return "";
-    const file = await api.readFileDirect(result.destPath);
-    return file?.base64 ? `data:image/png;base64,${file.base64}` : "";
+    const file = await api.readFileBlob(result.destPath);
+    return file?.blob ? URL.createObjectURL(new Blob([file.blob], { type: "image/png" })) : "";
   }
 }
 

@@ -505,13 +505,16 @@ class LibraryHost {
     if (cached) return cached;
     const ext = String(record.ext).toLowerCase();
     let url = this.dataUrls.get(record.path) ?? "";
-    if (!url && !isVirtual(record.path)) url = await this.#fileUrl(record.path, ext);
+    const readNow = !url && !isVirtual(record.path);
+    if (readNow) url = await this.#fileUrl(record.path, ext);
     if (!url) throw new Error("Source image introuvable");
     let image;
     try {
       image = await loadImage(url);
     } catch {
       throw new Error(`Format non décodable dans la visionneuse (${ext})`);
+    } finally {
+      if (readNow && url.startsWith("blob:")) URL.revokeObjectURL(url);
     }
     const canvas = newCanvas(image.naturalWidth, image.naturalHeight);
     context2d(canvas).drawImage(image, 0, 0);
@@ -524,9 +527,10 @@ class LibraryHost {
     // TGA has no signature: neither the engine nor the webview decodes it.
     if (ext === "tga") throw new Error("Format non décodable dans la visionneuse (tga)");
     if (ext === "tif" || ext === "tiff") return this.batch.tiffAsPng(path);
-    const file = await this.api.readFileDirect(path);
-    if (!file?.base64) return "";
-    return `data:${MIME[ext] ?? "image/jpeg"};base64,${file.base64}`;
+    // The bytes come as a Blob (through the file scheme where it may serve them), not as Base64.
+    const file = await this.api.readFileBlob(path);
+    if (!file?.blob) return "";
+    return URL.createObjectURL(file.blob.type ? file.blob : new Blob([file.blob], { type: MIME[ext] ?? "image/jpeg" }));
   }
 
   // Catalogue edits ----------------------------------------------------------------------------
