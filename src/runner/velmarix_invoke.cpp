@@ -83,6 +83,10 @@ vone::core::Reply call_once(vone::core::Dispatcher& dispatcher, vone::runner::Ma
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // Every read and write goes through the C++ streams (the one C read, of "-", never meets std::cin),
+    // so they need not stay in step with C's: in step, std::cin takes a batch line one character at a
+    // time, which a line holding megabytes of byte values makes slower than the rest of the call.
+    std::ios::sync_with_stdio(false);
     // The program runs under the user's locale, which its toolkit sets; commands must behave the same
     // here, so the runner takes it too.
     std::setlocale(LC_ALL, "");

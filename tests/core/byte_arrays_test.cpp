@@ -76,13 +76,14 @@ TEST(ByteArrays, AnyOtherValueIsParsedAsUsual)
         R"({"a":[1,2,256],"b":[0,-1],"c":[3,4.0],"d":[5,"6"],"e":[7,[8]],"f":[9,null,true],"g":{"h":[1,2]}})",
         R"({"a":[[1,2],[3]],"b":[{"c":[1]}],"d":"[1,2]","e":12})",
         R"([[1,2],[3]])",
-        R"({"args":[1,2]})",
     };
     for (auto const* text : texts) {
         SCOPED_TRACE(text);
         for (auto const where : { ArgsAt::Root, ArgsAt::ArgsMember })
             EXPECT_EQ(parse_with_byte_arrays(text, where), Json::parse(text));
     }
+    // A runner line whose arguments are an array (the record form) is not an object of arguments.
+    EXPECT_EQ(parse_with_byte_arrays(R"({"args":[1,2]})", ArgsAt::ArgsMember), Json::parse(R"({"args":[1,2]})"));
     EXPECT_TRUE(parse_with_byte_arrays(R"({"a":[1,2)", ArgsAt::Root).is_discarded());
     EXPECT_TRUE(parse_with_byte_arrays("", ArgsAt::Root).is_discarded());
     EXPECT_TRUE(parse_with_byte_arrays(R"({"a":[1,2]} x)", ArgsAt::Root).is_discarded());
