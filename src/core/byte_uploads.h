@@ -33,7 +33,8 @@ public:
     // Starts an upload of exactly `size` bytes for an argument of a command, on behalf of `owner` (the
     // calling window). Refused, before anything is read, for a key that is not a bytes argument of
     // that command and for a size beyond its limit. Returns the upload's id.
-    Result<std::string> open(std::string_view owner, std::string_view command, std::string_view key, std::uint64_t size);
+    Result<std::string> open(
+        std::string_view owner, std::string_view command, std::string_view key, std::uint64_t size);
 
     // Reads one piece of the upload's bytes. Reading more than the announced size, or a failed read,
     // drops the upload: its bytes are freed and the call that names it is refused.

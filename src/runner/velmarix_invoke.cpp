@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     if (!batch && args[0] != "--list") {
         call.name = args[0];
         if (args.size() == 2) {
-            call.args = vone::core::parse_with_byte_arrays(args[1] == "-" ? read_standard_input() : args[1], vone::core::ArgsAt::Root);
+            call.args = vone::core::parse_with_byte_arrays(
+                args[1] == "-" ? read_standard_input() : args[1], vone::core::ArgsAt::Root);
             if (call.args.is_discarded()) {
                 std::cerr << "velmarix-invoke: the arguments are not JSON\n";
                 return 2;
