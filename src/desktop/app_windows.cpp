@@ -186,7 +186,7 @@ WebKitWebContext* AppWindows::app_context()
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     m_app_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    register_schemes(m_app_context, m_config, m_app_data_folder);
+    register_schemes(m_app_context, m_config, m_app_data_folder, m_bridge);
     if (m_automation) {
         webkit_web_context_set_automation_allowed(m_app_context, TRUE);
         g_signal_connect(m_app_context, "automation-started",

@@ -1,15 +1,19 @@
 #include "bridge.h"
 
 #include "bridge_script.h"
+#include "core/byte_arrays.h"
 #include "core/dispatcher.h"
 #include "core/fill.h"
 #include "core/opener.h"
+#include "core/query_decode.h"
 #include "dialogs.h"
 #include "glib_handles.h"
 #include "ui_thread.h"
 #include "window_rules.h"
 
+#include <charconv>
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <sys/random.h>
 #include <webkit2/webkit2.h>
 
@@ -21,6 +25,7 @@ using Json = nlohmann::json;
 
 constexpr char const* HANDLER_NAME = "vone";
 constexpr std::string_view OWN_PAGE_PREFIX = "vone://localhost/";
+constexpr char const* TOKEN_HEADER = "X-Vone-Token";
 
 std::string random_token()
 {
@@ -132,6 +137,63 @@ core::ReplyFn reply_on_ui(std::shared_ptr<PendingReply> pending)
     };
 }
 
+// The bytes arguments of the command table, by command, for the user script: it sends only these as
+// bytes, so that a typed array given to any other argument keeps travelling as an array of numbers.
+std::string byte_arguments_json()
+{
+    Json table = Json::object();
+    for (auto const& spec : core::COMMANDS) {
+        for (auto const& arg : spec.args()) {
+            if (arg.type == core::ArgType::Bytes)
+                table[std::string(spec.name)].push_back(std::string(arg.key));
+        }
+    }
+    return dump(table);
+}
+
+std::string ok_envelope(Json const& value) { return "{\"ok\":true,\"value\":" + dump(value) + "}"; }
+
+std::string error_envelope(std::string_view text) { return "{\"ok\":false,\"error\":" + dump(std::string(text)) + "}"; }
+
+// Answers a request of the byte path with the bridge's envelope as JSON text.
+void finish_bytes_request(WebKitURISchemeRequest* request, guint status, std::string text)
+{
+    auto* owned = new std::string(std::move(text));
+    GBytesPtr body(g_bytes_new_with_free_func(owned->data(), owned->size(),
+        [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
+    GObj<GInputStream> stream = GObj<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+    auto* response = webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get())));
+    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, "application/json");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+}
+
+// Reads a request body, which WebKit already holds in memory, straight into the upload's buffer.
+core::ByteUploads::Reader body_reader(GInputStream* body)
+{
+    return [body](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
+        if (!body)
+            return std::size_t { 0 };
+        GError* raw_error = nullptr;
+        gsize got = 0;
+        if (!g_input_stream_read_all(body, into, room, &got, nullptr, &raw_error)) {
+            GErrorPtr error(raw_error);
+            return Error { fill("request body unreadable: {}", error ? error->message : "") };
+        }
+        return static_cast<std::size_t>(got);
+    };
+}
+
+std::optional<std::uint64_t> parse_size(std::string_view text)
+{
+    std::uint64_t value = 0;
+    auto const [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
 GtkWindow* window_of(WebKitWebView* view)
 {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
@@ -167,9 +229,13 @@ Bridge::Bridge(Dialogs& dialogs)
     , m_token(random_token())
 {
     std::string script = BRIDGE_SCRIPT_TEMPLATE;
-    auto const at = script.find("{{TOKEN}}");
-    if (at != std::string::npos)
-        script.replace(at, std::string_view("{{TOKEN}}").size(), m_token);
+    auto const put = [&script](std::string_view mark, std::string const& text) {
+        auto const at = script.find(mark);
+        if (at != std::string::npos)
+            script.replace(at, mark.size(), text);
+    };
+    put("{{TOKEN}}", m_token);
+    put("{{BYTE_ARGUMENTS}}", byte_arguments_json());
     m_user_script = std::move(script);
 }
 
@@ -217,9 +283,23 @@ void Bridge::handle(WebKitWebView* view, void* raw_value, void* raw_reply)
         call.name = string_property(value, "cmd");
         call.raw_body = bool_property(value, "raw");
         if (!call.raw_body) {
-            call.args = Json::parse(body, nullptr, false);
+            call.args = core::parse_with_byte_arrays(body, core::ArgsAt::Root);
             if (call.args.is_discarded())
                 call.args = Json::object();
+            // Byte arguments sent ahead through the byte path join the call here, as bytes.
+            auto const uploads = Json::parse(string_property(value, "uploads"), nullptr, false);
+            if (uploads.is_object() && !uploads.empty()) {
+                if (!call.args.is_object())
+                    call.args = Json::object();
+                for (auto const& [key, id] : uploads.items()) {
+                    auto bytes = m_uploads.take(id.is_string() ? id.get<std::string>() : "", label, call.name, key);
+                    if (!bytes) {
+                        pending->answer(false, bytes.error().text);
+                        return;
+                    }
+                    call.args[key] = Json::binary(std::move(bytes).value());
+                }
+            }
         }
         call.context.window_label = label;
         call.reply = reply_on_ui(pending);
@@ -260,6 +340,47 @@ void Bridge::handle(WebKitWebView* view, void* raw_value, void* raw_reply)
         m_dialogs.confirm(parent, label, text, done);
     else
         pending->answer(false, "Accès refusé");
+}
+
+void Bridge::receive_bytes(WebKitURISchemeRequest* request)
+{
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    auto const label = view ? view_label(view) : std::string();
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    char const* token = headers ? soup_message_headers_get_one(headers, TOKEN_HEADER) : nullptr;
+    char const* method = webkit_uri_scheme_request_get_http_method(request);
+    // Checked before the body is touched: only the user script sends here, and it never sends a body
+    // that still refers to a Blob, which WebKit cannot hand over to the program.
+    if (!view || !may_use_app_services(label) || !shows_own_page(view) || !token || m_token != token || !method
+        || std::string_view(method) != "POST") {
+        finish_bytes_request(request, 403, error_envelope("Accès refusé"));
+        return;
+    }
+    std::string const uri = webkit_uri_scheme_request_get_uri(request);
+    if (auto const id = core::query_param(uri, "id")) {
+        GObj<GInputStream> body = GObj<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+        auto received = m_uploads.receive(*id, label, body_reader(body.get()));
+        if (!received) {
+            finish_bytes_request(request, 400, error_envelope(received.error().text));
+            return;
+        }
+        finish_bytes_request(request, 200, ok_envelope(nullptr));
+        return;
+    }
+    auto const command = core::query_param(uri, "cmd").value_or("");
+    auto const key = core::query_param(uri, "key").value_or("");
+    auto const size = parse_size(core::query_param(uri, "size").value_or(""));
+    if (!size) {
+        auto const refused = core::argument_rejection(command, key, "no valid size");
+        finish_bytes_request(request, 400, error_envelope(refused.text));
+        return;
+    }
+    auto opened = m_uploads.open(label, command, key, *size);
+    if (!opened) {
+        finish_bytes_request(request, 400, error_envelope(opened.error().text));
+        return;
+    }
+    finish_bytes_request(request, 200, ok_envelope(opened.value()));
 }
 
 void Bridge::deliver_native_drop(WebKitWebView* view, std::string const& paths_json)

@@ -3,10 +3,14 @@
 // always answered on the GTK thread and only while the calling webview still exists.
 #pragma once
 
+#include "core/byte_uploads.h"
+
 #include <string>
+#include <string_view>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace vone::core {
 class Dispatcher;
@@ -15,6 +19,9 @@ class Dispatcher;
 namespace vone::desktop {
 
 class Dialogs;
+
+// Where the user script sends byte arguments, on the page's own origin.
+inline constexpr std::string_view BYTES_PATH = "/ipc/bytes";
 
 class Bridge {
 public:
@@ -34,6 +41,11 @@ public:
 
     Dialogs& dialogs() const { return m_dialogs; }
 
+    // A request of the user script to BYTES_PATH: opens an upload (cmd, key and size in the query) or
+    // reads one piece of it (id in the query, the piece as the body). Answers with the bridge's
+    // envelope. Only the top-level pages that may call commands, holding the token, are served.
+    void receive_bytes(WebKitURISchemeRequest* request);
+
     // Hands files dropped on the view to its page as the window event "vone-native-drop".
     static void deliver_native_drop(WebKitWebView* view, std::string const& paths_json);
 
@@ -45,6 +57,7 @@ private:
     core::Dispatcher* m_dispatcher = nullptr;
     std::string m_token; // known only to the user script of the top frame: other frames cannot call
     std::string m_user_script;
+    core::ByteUploads m_uploads;
 };
 
 // The webview whose content manager this is, and its window label (set by the window manager).

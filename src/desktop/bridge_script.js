@@ -26,7 +26,7 @@
   const send = (kind, fields) =>
     post(Object.assign({ token: TOKEN, kind }, fields)).then(answerOf, (error) => answerOf(answerText(error)));
 
-  // Typed arrays and buffers travel as arrays of byte values, as the commands expect them.
+  // Typed arrays and buffers nested inside other arguments travel as arrays of byte values.
   const bytesReplacer = (key, value) => {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
     if (ArrayBuffer.isView(value) && !(value instanceof DataView)) return Array.from(value);
@@ -40,9 +40,66 @@
     }
   };
 
+  // Byte arguments travel as bytes: an ArrayBuffer, a typed array or a Blob given as an argument is
+  // sent ahead of the call as the bodies of requests to the page's own origin, in pieces, and the
+  // call names the upload instead of carrying the bytes. A Blob is read into buffers a slice at a
+  // time first, since WebKit cannot hand the program a request body that still refers to a Blob.
+  // Pieces of 1 MiB cross to the program much faster than one large body.
+  const fetchOnce = window.fetch.bind(window);
+  const Params = URLSearchParams;
+  const Bytes = Uint8Array;
+  const BlobType = Blob;
+  const UPLOAD_URL = "vone://localhost/ipc/bytes?";
+  const PIECE = 1 << 20;
+  const BLOB_SLICE = 8 << 20;
+  // The bytes arguments of each command, from the program's command table.
+  const BYTE_ARGUMENTS = parse('{{BYTE_ARGUMENTS}}');
+  const isBytes = (value) =>
+    value instanceof ArrayBuffer || ArrayBuffer.isView(value) || value instanceof BlobType;
+  const byteKeys = (cmd, args) =>
+    args && typeof args === "object" && Object.hasOwn(BYTE_ARGUMENTS, cmd)
+      ? BYTE_ARGUMENTS[cmd].filter((key) => isBytes(args[key]))
+      : [];
+  const uploadRequest = (query, body) =>
+    fetchOnce(UPLOAD_URL + new Params(query), {
+      method: "POST",
+      body,
+      headers: { "X-Vone-Token": TOKEN },
+      cache: "no-store",
+    }).then((response) => response.text()).then(answerOf);
+  const sendPieces = async (id, bytes) => {
+    for (let at = 0; at < bytes.byteLength; at += PIECE) await uploadRequest({ id }, bytes.subarray(at, at + PIECE));
+  };
+  const upload = async (cmd, key, value) => {
+    const size = value instanceof BlobType ? value.size : value.byteLength;
+    const id = await uploadRequest({ cmd, key, size: String(size) }, null);
+    if (value instanceof BlobType) {
+      for (let at = 0; at < size; at += BLOB_SLICE)
+        await sendPieces(id, new Bytes(await value.slice(at, at + BLOB_SLICE).arrayBuffer()));
+    } else if (value instanceof ArrayBuffer) {
+      await sendPieces(id, new Bytes(value));
+    } else {
+      await sendPieces(id, new Bytes(value.buffer, value.byteOffset, value.byteLength));
+    }
+    return id;
+  };
+  const invokeWithBytes = async (cmd, args, keys) => {
+    const rest = Object.assign({}, args);
+    const uploads = {};
+    for (const key of keys) {
+      uploads[key] = await upload(cmd, key, args[key]);
+      delete rest[key];
+    }
+    const encoded = encode(rest);
+    if (encoded.error !== undefined) throw encoded.error;
+    return send("invoke", { cmd, body: encoded.body, uploads: stringify(uploads) });
+  };
+
   const invoke = (cmd, args = {}) => {
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args))
       return send("invoke", { cmd: String(cmd), raw: true, body: "{}" });
+    const keys = byteKeys(String(cmd), args);
+    if (keys.length > 0) return invokeWithBytes(String(cmd), args, keys);
     const encoded = encode(args);
     if (encoded.error !== undefined) return Promise.reject(encoded.error);
     return send("invoke", { cmd: String(cmd), body: encoded.body });

@@ -33,9 +33,11 @@ std::string content_security_policy(std::span<std::string_view const> script_has
         { "object-src", "'none'" },
         { "base-uri", "'self'" },
         { "form-action", "'self'" },
+        // Whole files are fetched through the asset scheme as Blobs, without Base64 in a reply.
         { "connect-src",
-            "'self' data: blob: http://127.0.0.1:* https://" + std::string(core::MAKER_WEB_HOST) + " https://"
-                + std::string(core::OMBRELIS_API_HOST) + " https://" + std::string(core::OMBRELIS_SITE_HOST) },
+            "'self' " + asset + " data: blob: http://127.0.0.1:* https://" + std::string(core::MAKER_WEB_HOST)
+                + " https://" + std::string(core::OMBRELIS_API_HOST) + " https://"
+                + std::string(core::OMBRELIS_SITE_HOST) },
     } };
     std::string policy;
     for (auto const& [name, sources] : directives) {

@@ -19,6 +19,7 @@ namespace {
 struct SchemeContext {
     AppConfig const& config;
     std::string const& app_data_folder;
+    Bridge& bridge;
 };
 
 void fail(WebKitURISchemeRequest* request, GIOErrorEnum code, std::string const& message)
@@ -41,6 +42,10 @@ void answer(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length
 void serve_page_origin(WebKitURISchemeRequest* request, gpointer data)
 {
     auto const& context = *static_cast<SchemeContext const*>(data);
+    if (webkit_uri_scheme_request_get_path(request) == BYTES_PATH) {
+        context.bridge.receive_bytes(request);
+        return;
+    }
     auto served = serve_asset(*context.config.assets, webkit_uri_scheme_request_get_path(request));
     if (!served) {
         fail(request, G_IO_ERROR_NOT_FOUND, served.error().text);
@@ -136,7 +141,8 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data)
 
 } // namespace
 
-void register_schemes(WebKitWebContext* context, AppConfig const& config, std::string const& app_data_folder)
+void register_schemes(
+    WebKitWebContext* context, AppConfig const& config, std::string const& app_data_folder, Bridge& bridge)
 {
     auto* security = webkit_web_context_get_security_manager(context);
     for (auto scheme : { PAGE_SCHEME, ASSET_SCHEME }) {
@@ -144,7 +150,7 @@ void register_schemes(WebKitWebContext* context, AppConfig const& config, std::s
         webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
     }
-    auto* data = new SchemeContext { config, app_data_folder };
+    auto* data = new SchemeContext { config, app_data_folder, bridge };
     // The context lives as long as the program; the handler data goes with the first registration.
     webkit_web_context_register_uri_scheme(context, std::string(PAGE_SCHEME).c_str(), serve_page_origin, data,
         [](gpointer p) { delete static_cast<SchemeContext*>(p); });

@@ -12,6 +12,10 @@ namespace vone::desktop {
 
 // Both schemes are registered as secure and CORS-enabled. The configuration and the folder must
 // outlive the context.
-void register_schemes(WebKitWebContext* context, AppConfig const& config, std::string const& app_data_folder);
+class Bridge;
+
+// The page scheme also takes the bridge's byte path (BYTES_PATH).
+void register_schemes(
+    WebKitWebContext* context, AppConfig const& config, std::string const& app_data_folder, Bridge& bridge);
 
 } // namespace vone::desktop

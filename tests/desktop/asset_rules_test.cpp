@@ -64,8 +64,8 @@ TEST(ContentSecurityPolicy, ThirteenDirectivesWithTheScriptHashes)
         "object-src 'none'; "
         "base-uri 'self'; "
         "form-action 'self'; "
-        "connect-src 'self' data: blob: http://127.0.0.1:* https://www.velmarix.example https://api.ombrelis.example "
-        "https://www.ombrelis.example");
+        "connect-src 'self' vone-asset: data: blob: http://127.0.0.1:* https://www.velmarix.example "
+        "https://api.ombrelis.example https://www.ombrelis.example");
 }
 
 // A home with a pictures folder, an application data folder, a secret outside every root and links
