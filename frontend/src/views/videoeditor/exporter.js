@@ -52,13 +52,12 @@ async function runExport({ state, backend, mix, canvas, banner, playback, downlo
       showToast("Exportation annulée.");
       return;
     }
-    const bytes = new Uint8Array(await blob.arrayBuffer());
     if (exportRoute(format, ext) === "direct") {
-      await backend.writeBase64File(path, bytesToBase64(bytes));
+      await backend.writeBase64File(path, bytesToBase64(new Uint8Array(await blob.arrayBuffer())));
       showToast("Export WebM terminé !");
       return;
     }
-    await encode({ state, backend, banner, showToast, path, format, bytes, ext, total }).catch(async (error) => {
+    await encode({ state, backend, banner, showToast, path, format, blob, ext, total }).catch(async (error) => {
       banner.hide();
       await downloadBlob(blob, `${state.name}.${ext}`);
       showToast(`Exporté en ${CONTAINER_LABELS[ext] ?? ext.toUpperCase()} : ${rejectionText(error)}`);
@@ -72,14 +71,15 @@ async function runExport({ state, backend, mix, canvas, banner, playback, downlo
   }
 }
 
-async function encode({ state, backend, banner, showToast, path, format, bytes, ext, total }) {
+async function encode({ state, backend, banner, showToast, path, format, blob, ext, total }) {
   const ffmpeg = await backend.mediaFfmpegStatus();
   if (!ffmpeg) {
     banner.show("⬇️ Préparation encodeur FFmpeg…");
     await backend.mediaInstallFfmpeg();
   }
   banner.show("⚙️ Encodage MP4 H.264 / FFmpeg…");
-  const inputPath = await backend.videoSaveTempBlob(bytes, ext);
+  // The recording goes as it is: the bridge sends a Blob's bytes in pieces, never the whole file at once.
+  const inputPath = await backend.videoSaveTempBlob(blob, ext);
   // A cancel pressed before the encoder started ends the export here.
   if (state.cancelRequested) {
     showToast("Exportation annulée.");
