@@ -1,4 +1,6 @@
 """The main window, the page's policy and the bridge: commands, dialogs, alert/confirm and the opener."""
+import subprocess
+from pathlib import Path
 
 
 def test_main_window_size_and_minimum(app):
@@ -42,9 +44,83 @@ def test_commands_resolve_and_unknown_names_reject(app):
     refused = app.invoke("store_get", {"fallback": None})
     assert refused["ok"] is False and refused["type"] == "string"
     assert refused["error"].startswith("invalid args `key` for command `store_get`")
-    # Typed arrays travel as arrays of byte values.
+    # Typed arrays given to an argument that is not a bytes argument travel as arrays of byte values.
     assert app.call_bridge("window.__VONE_IPC__.invoke('store_set', {key: 'bytes', value: new Uint8Array([1, 2, 255])})")["ok"]
     assert app.invoke("store_get", {"key": "bytes", "fallback": None})["value"] == [1, 2, 255]
+    check_byte_path(app)
+
+
+# The page's bytes for each case: (i * 7 + (i >> 10)) & 255, or every byte value in turn.
+BYTE_CASES = [("empty", 0), ("one byte", 1), ("every byte value", 256), ("1 MiB", 1 << 20),
+              ("odd length over several pieces and Blob slices", (9 << 20) + 3)]
+
+
+def expected_bytes(name, size):
+    if name == "every byte value":
+        return bytes(range(256))
+    return bytes(((i * 7 + (i >> 10)) & 255) for i in range(size))
+
+
+def check_byte_path(app):
+    """Byte arguments reach the back end as bytes: exact through each form the page may hand over,
+    refused beyond their bound without a file, and only for the page that holds the bridge's token."""
+    tmp = app.home / ".config" / "Velmarix Suite" / "media-cache" / "tmp"
+    app.js("""window.__pattern = (name, n) => { const u = new Uint8Array(n + 5);
+        for (let i = 0; i < n; i++) u[i + 5] = name === 'every byte value' ? i : (i * 7 + (i >>> 10)) & 255;
+        return u.subarray(5); };""")  # a view that does not start at its buffer's start
+    forms = {"typed array": "bytes", "ArrayBuffer": "bytes.slice().buffer", "Blob": "new Blob([bytes.subarray(0, 7), bytes.subarray(7)])"}
+    for name, size in BYTE_CASES:
+        expected = expected_bytes(name, size)
+        for form, expression in forms.items():
+            sent = app.call_bridge(f"""(() => {{ const bytes = window.__pattern(arguments[0], arguments[1]);
+                return window.__VONE_IPC__.invoke('video_save_temp_blob', {{ bytes: {expression}, ext: 'bin' }}); }})()""",
+                                   name, size)
+            assert sent["ok"], (name, form, sent)
+            path = Path(sent["value"])
+            assert path.read_bytes() == expected, (name, form)
+            path.unlink()
+    # The JSON array form still works from the page.
+    sent = app.call_bridge("window.__VONE_IPC__.invoke('video_save_temp_blob', { bytes: [0, 1, 255], ext: 'bin' })")
+    assert Path(sent["value"]).read_bytes() == b"\x00\x01\xff"
+    Path(sent["value"]).unlink()
+
+    # Beyond the bound: refused with its text before anything is read, and nothing is written.
+    before = sorted(tmp.iterdir())
+    refused = app.call_bridge("""(() => { class Huge extends Blob { get size() { return 2 ** 31 + 1; } }
+        return window.__VONE_IPC__.invoke('video_save_temp_blob', { bytes: new Huge([new Uint8Array(4)]), ext: 'bin' }); })()""")
+    assert refused == {"ok": False, "type": "string", "error": "invalid args `bytes` for command `video_save_temp_blob`: "
+                       "2147483649 bytes, more than the 2147483648 bytes allowed"}
+    assert sorted(tmp.iterdir()) == before
+
+    # Pixels handed over as the views hold them (an ImageData's clamped array) are encoded exactly.
+    target = app.test_home.user_dirs["PICTURES"] / "pixels.png"
+    encoded = app.call_bridge("""(() => { const data = new ImageData(2, 2).data;
+        data.set([255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 8, 7, 128]);
+        return window.__VONE_IPC__.invoke('photo_encode_rgba_to_file', { rgbaBytes: data, width: 2, height: 2,
+          outputPath: arguments[0], format: 'png', quality: 92 }); })()""", str(target))
+    assert encoded["ok"], encoded
+    pixels = subprocess.run(["convert", str(target), "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    assert pixels == bytes([255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 8, 7, 128])
+
+    # Without the token, or with another one, the byte path answers nothing but the refusal.
+    for headers in ("{}", "{ 'X-Vone-Token': '0123456789abcdef0123456789abcdef' }"):
+        answer = app.call_bridge(f"""fetch('vone://localhost/ipc/bytes?cmd=video_save_temp_blob&key=bytes&size=3',
+            {{ method: 'POST', headers: {headers} }}).then(async (r) => [r.status, await r.text()])""")["value"]
+        assert answer == [403, '{"ok":false,"error":"Accès refusé"}']
+        answer = app.call_bridge(f"""fetch('vone://localhost/ipc/bytes?id=1-1', {{ method: 'POST',
+            headers: {headers}, body: new Uint8Array([1, 2, 3]) }}).then(async (r) => [r.status, await r.text()])""")["value"]
+        assert answer == [403, '{"ok":false,"error":"Accès refusé"}']
+    assert sorted(tmp.iterdir()) == before
+
+    # Whole files come through the file scheme as Blobs, within its scope only.
+    picture = app.test_home.user_dirs["PICTURES"] / "whole.bin"
+    picture.write_bytes(bytes(range(256)) * 3)
+    read = app.call_bridge("""fetch(window.__VONE_IPC__.convertFileSrc(arguments[0])).then((r) => r.arrayBuffer())
+        .then((b) => Array.from(new Uint8Array(b)))""", str(picture))
+    assert read == {"ok": True, "value": list(bytes(range(256)) * 3)}
+    store = app.home / ".config" / "Velmarix Suite" / "settings.json"
+    outside = app.call_bridge("fetch(window.__VONE_IPC__.convertFileSrc(arguments[0])).then((r) => r.status)", str(store))
+    assert outside["ok"] is False
 
 
 def test_alert_returns_at_once_and_confirm_takes_the_scripted_answers(app):
