@@ -1,14 +1,15 @@
 // Builds the front end into the folder given as the first argument. The program embeds every file
 // of that folder, so it holds exactly what the page loads:
 //   index.html              the page
-//   assets/index.js|.css    the main bundle (ES module) and its style sheet
+//   assets/index.js|.css    the main bundle (ES module) and its style sheet; assets/*-<hash>.js
+//                           the chunks it imports when a view is first opened
 //   modules/<name>.js       each editor module (src/studios/<name>/index.js) as a classic script
 //   modules/styles.css      the modules' style sheet
 //   vendor/                 the pinned libraries, byte for byte, and the offline OCR files
 //   data/, icon.png         copied as they are; data/ombrelis-models.json is written from the
 //                           letter models in src/views/templates/letter-models
 import { cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -73,12 +74,21 @@ const common = {
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
-await esbuild.build({
+// The views other than the home are chunks of their own (dynamic imports), compiled when first
+// opened. Their style sheets are all in assets/index.css, which esbuild writes for the entry; the
+// copies it also writes beside each chunk are loaded by nothing and left out.
+const main = await esbuild.build({
   ...common,
   entryPoints: { index: join(here, "src/main.js") },
   format: "esm",
+  splitting: true,
+  chunkNames: "[name]-[hash]",
+  metafile: true,
   outdir: join(out, "assets"),
 });
+for (const file of Object.keys(main.metafile.outputs)) {
+  if (file.endsWith(".css") && basename(file) !== "index.css") rmSync(file);
+}
 
 const studiosDir = join(here, "src/studios");
 const studios = readdirSync(studiosDir, { withFileTypes: true })
@@ -100,14 +110,24 @@ await esbuild.build({
 });
 await esbuild.stop();
 
-// The page names every editor module; those that no source provides yet are left out of the built
-// page, so that it never asks for a script that is not there.
-const builtModules = new Set(studios.map((name) => `./modules/${name}.js`));
-const page = readFileSync(join(here, "index.html"), "utf8").replace(
-  /^\s*<script src="(\.\/modules\/[^"]+\.js)"><\/script>\n/gm,
-  (tag, src) => (builtModules.has(src) ? tag : ""),
-);
-writeFileSync(join(out, "index.html"), page);
+// The chunks the entry imports are named in the page as module preloads, so that the webview asks
+// for them all at once instead of one level of imports after another.
+const entryFile = Object.keys(main.metafile.outputs).find((file) => basename(file) === "index.js");
+const preloads = new Set();
+const visit = (file) => {
+  for (const { path, kind } of main.metafile.outputs[file].imports) {
+    if (kind === "import-statement" && !preloads.has(path)) {
+      preloads.add(path);
+      visit(path);
+    }
+  }
+};
+visit(entryFile);
+const preloadTags = [...preloads].sort().map((file) => `<link rel="modulepreload" href="./assets/${basename(file)}">\n`).join("");
+const page = readFileSync(join(here, "index.html"), "utf8");
+const entryTag = '<script type="module" crossorigin src="./assets/index.js"></script>\n';
+if (!page.includes(entryTag)) throw new Error("index.html no longer names the bundle as build.mjs expects");
+writeFileSync(join(out, "index.html"), page.replace(entryTag, entryTag + preloadTags));
 
 for (const [from, to] of VENDOR_FILES) {
   mkdirSync(dirname(join(out, to)), { recursive: true });

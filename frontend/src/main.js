@@ -1,5 +1,6 @@
-// Entry of the main bundle. It runs after every library and module script of the page (it is a
-// module script), wires the page services to the shell and starts the page.
+// Entry of the main bundle (a module script, the page's only script): wires the page services to the
+// shell and starts the page. The views other than the home, the libraries and the editor modules
+// are loaded when first opened (views/index.js, services/libraries.js).
 import "./styles/index.css";
 import {
   BackendApi,
@@ -11,26 +12,28 @@ import {
   fillFontSelect,
   helpersFor,
   injectFontFaces,
+  libraries,
   openModal,
   showToast,
 } from "./services/index.js";
 import { installModal } from "./services/modal.js";
-import { installOfflineOcr } from "./services/ocr.js";
 import { installChrome } from "./shell/chrome.js";
-import { SHELL_FEATURES } from "./shell/features.js";
+import { shellFeatures } from "./shell/features.js";
 import { MiniPlayer } from "./shell/mini-player.js";
 import { Shell } from "./shell/shell.js";
 import { startPage } from "./shell/startup.js";
 import { createShellState } from "./shell/state.js";
 import { WindowDrop } from "./shell/window-drop.js";
-import { VIEWS } from "./views/index.js";
+import { ViewTable } from "./shell/view-table.js";
+import { FIRST_VIEWS, VIEW_LIBRARIES, VIEW_LOADERS } from "./views/index.js";
 
-installOfflineOcr();
 installModal();
 
+const views = new ViewTable({ first: FIRST_VIEWS, loaders: VIEW_LOADERS, needs: VIEW_LIBRARIES, libraries });
+const features = shellFeatures(views);
 const shell = new Shell({
-  views: VIEWS,
-  features: SHELL_FEATURES,
+  views,
+  features,
   state: createShellState(),
   services: {
     backend: BackendApi,
@@ -71,8 +74,8 @@ const windowDrop = new WindowDrop({
 
 startPage({
   shell,
-  features: SHELL_FEATURES,
-  views: VIEWS,
+  features,
+  views,
   windowDrop,
   launch: window.__VONE_LAUNCH__,
   search: location.search,

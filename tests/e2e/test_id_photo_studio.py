@@ -102,7 +102,8 @@ def session(display):
             const host = document.createElement('div');
             host.id = 'idpTestHost';
             document.getElementById('view-toolbox').append(host);
-            window.__idpHandle = window.renderIdPhotoStudio(host, window.__VONE_SHELL__.helpersFor(host));""")
+            const helpers = window.__VONE_SHELL__.helpersFor(host);
+            helpers.loadLibrary('id-photo-studio').then((render) => { window.__idpHandle = render(host, helpers); });""")
         app.wait_for("document.getElementById('idpDrop') !== null")
         yield Session(app, folder)
     finally:

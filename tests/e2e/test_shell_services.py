@@ -15,6 +15,7 @@ def test_download_blob_asks_once_and_saves_with_one_extension(app):
     docs = app.test_home.user_dirs["DOCUMENTS"]
     app.set_dialog_answers({"save": [str(docs / "rapport.pdf.pdf")]})
     app.js(KEEP_HELPERS)
+    app.wait_for("window.__helpers !== undefined")
     results = app.call_bridge("""Promise.all([
         window.__helpers.downloadBlob(new Blob(['%PDF-1.4 e2e']), 'rapport.pdf'),
         window.__helpers.downloadBlob(new Blob(['second']), 'autre.pdf')])""")
@@ -46,7 +47,8 @@ def test_text_recognition_runs_from_the_embedded_files(app):
         ctx.fillStyle = '#000'; ctx.font = '56px sans-serif';
         ctx.fillText('Bonjour le monde', 30, 100);
         window.__ocr = null;
-        Tesseract.recognize(canvas, 'fra+eng').then(
+        window.__VONE_SHELL__.helpersFor(document.body).loadLibrary('tesseract')
+            .then((Tesseract) => Tesseract.recognize(canvas, 'fra+eng')).then(
             (result) => { window.__ocr = { text: result.data.text }; },
             (error) => { window.__ocr = { error: String(error && error.message || error) }; });
     """)

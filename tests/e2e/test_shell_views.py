@@ -88,10 +88,13 @@ def test_a_view_is_built_once_with_helpers_for_its_section(ready_app):
     app.js(PDF_STUDIO_PROBE)
     for app_id in ("pdf", "home", "docs", "pdf", "pdf"):
         click_app(app, app_id)
+    # The views are compiled when first opened: the clicks have been answered once both are built.
+    app.wait_for("['pdf', 'docs'].every((id) => window.__VONE_SHELL__.builtViews().includes(id))")
     probe = app.js("return window.__probe")
     assert probe["builds"] == 1
     assert probe["roots"] == ["view-pdf"]
-    assert probe["helperKeys"] == ["$", "$$", "showToast", "downloadBlob", "incrementProcessed", "bindDropzone"]
+    assert probe["helperKeys"] == ["$", "$$", "showToast", "downloadBlob", "incrementProcessed", "bindDropzone",
+                                   "loadLibrary"]
     assert app.js("return document.querySelectorAll('#view-pdf #psInput').length") == 1
     assert shell(app, "builtViews()").count("pdf") == 1
 

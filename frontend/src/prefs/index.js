@@ -153,8 +153,8 @@ function runPaletteAction(action, shell, hooks) {
     case "contacts":
       return shell.switchApp("contacts");
     case "note":
-      hooks.selectNote?.(action.id);
-      return shell.switchApp("notes");
+      // The note is chosen before the notes view is drawn.
+      return Promise.resolve(hooks.selectNote?.(action.id)).then(() => shell.switchApp("notes"));
     default:
       return undefined;
   }
@@ -162,8 +162,8 @@ function runPaletteAction(action, shell, hooks) {
 
 /** Switches to the docs view and, once it is built, opens its template library. */
 function openDocTemplates(shell) {
-  shell.switchApp("docs");
-  setTimeout(() => globalThis.voneOpenDocTemplates?.(), TEMPLATES_DELAY_MS);
+  Promise.resolve(shell.switchApp("docs")).then(() =>
+    setTimeout(() => globalThis.voneOpenDocTemplates?.(), TEMPLATES_DELAY_MS));
 }
 
 /** The page's theme, from its settings. @param {Record<string, unknown>} settings */

@@ -1,5 +1,6 @@
 // The `helpers` object handed to the editor modules and to some views. Its keys are fixed: the
-// modules destructure them.
+// modules destructure them. `loadLibrary` gives a module the libraries it uses (the page loads
+// them when first asked, services/libraries.js).
 
 // While a save dialog is open, a module's own success message ("… exporté", "… téléchargé", "…
 // prête à imprimer") would replace the result of the save in the toast; those are held back.
@@ -47,14 +48,16 @@ function bindDropzone(zone, input, onFiles) {
  * @property {(blob: Blob, name?: string) => Promise<boolean>} downloadBlob
  * @property {(...args: unknown[]) => void} incrementProcessed
  * @property {typeof bindDropzone} bindDropzone
+ * @property {(name: string) => Promise<any>} loadLibrary  the global of a library, loaded once
  */
 
 /**
  * @param {HTMLElement} root the view's section
- * @param {{showToast: (text: string) => void, downloader: import("./download.js").Downloader}} services
+ * @param {{showToast: (text: string) => void, downloader: import("./download.js").Downloader,
+ *   loadLibrary?: (name: string) => Promise<any>}} services
  * @returns {Helpers}
  */
-function makeHelpers(root, { showToast, downloader }) {
+function makeHelpers(root, { showToast, downloader, loadLibrary = (name) => Promise.reject(new Error(`no library ${name}`)) }) {
   return {
     $: (selector) => root.querySelector(selector) ?? document.querySelector(selector),
     $$: (selector) => [...root.querySelectorAll(selector)],
@@ -64,6 +67,7 @@ function makeHelpers(root, { showToast, downloader }) {
     downloadBlob: (blob, name) => downloader.downloadBlob(blob, name),
     incrementProcessed: () => {},
     bindDropzone,
+    loadLibrary,
   };
 }
 

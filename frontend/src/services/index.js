@@ -5,6 +5,7 @@ import { Downloader, browserDownload } from "./download.js";
 import { base64ToBytes, base64ToText, blobToBase64, bytesToBase64, escapeHtml, sizeLabel } from "./format.js";
 import { FontLoader } from "./fonts.js";
 import { bindDropzone, makeHelpers } from "./helpers.js";
+import { LibraryLoader } from "./libraries.js";
 import { closeModal, openModal } from "./modal.js";
 import { sanitizeHtml } from "./sanitize.js";
 import { showToast } from "./toast.js";
@@ -16,6 +17,11 @@ const downloader = new Downloader({
   showToast,
   browserDownload,
 });
+
+// The libraries and editor modules, loaded once each for the page when first needed.
+const libraries = new LibraryLoader({ document });
+/** @param {string} name @returns {Promise<any>} the library's global */
+const loadLibrary = (name) => libraries.load(name);
 
 // Fonts named by documents: one loader, one style element and one set of keys for the page.
 const fonts = new FontLoader({ backend: BackendApi, document });
@@ -44,7 +50,7 @@ function downloadBlob(blob, name = "document") {
 
 /** The `helpers` object for a view's section. @param {HTMLElement} root */
 function helpersFor(root) {
-  return makeHelpers(root, { showToast, downloader });
+  return makeHelpers(root, { showToast, downloader, loadLibrary });
 }
 
 export {
@@ -63,6 +69,8 @@ export {
   helpersFor,
   injectFontFaces,
   invoke,
+  libraries,
+  loadLibrary,
   openModal,
   preloadCachedFonts,
   rejectionText,

@@ -58,7 +58,7 @@ test("the helpers' toast holds back a module's own save messages only while a sa
   downloader.saveInProgress = false;
   helpers.showToast("Présentation PowerPoint (.pptx) téléchargée !");
   assert.deepEqual(shown, ["Image copiée", "Présentation PowerPoint (.pptx) téléchargée !"]);
-  assert.deepEqual(Object.keys(helpers), ["$", "$$", "showToast", "downloadBlob", "incrementProcessed", "bindDropzone"]);
+  assert.deepEqual(Object.keys(helpers), ["$", "$$", "showToast", "downloadBlob", "incrementProcessed", "bindDropzone", "loadLibrary"]);
 });
 
 test("offline OCR: every entry point gets the local files, whatever paths the caller passes", async () => {

@@ -1,6 +1,5 @@
 import { createShellFeatures } from "../prefs/index.js";
 import { preloadCachedFonts, useFontSettings } from "../services/index.js";
-import { VIEWS } from "../views/index.js";
 
 // Shell features that other parts of the front end add (interface language and themes, context
 // menu, command palette, focus timer, update dialog, font preloading). The shell calls each hook
@@ -46,7 +45,14 @@ const fontsFeature = {
   },
 };
 
-/** @type {ShellFeature[]} */
-const SHELL_FEATURES = [...createShellFeatures({ selectNote: (id) => VIEWS.notes?.selectNote?.(id) }), fontsFeature];
+/**
+ * The page's features; the command palette selects a note through the notes view, loaded for it.
+ * @param {import("./view-table.js").ViewTable} views
+ * @returns {ShellFeature[]}
+ */
+function shellFeatures(views) {
+  const selectNote = (id) => views.chunk("notes").then((notes) => notes?.selectNote?.(id));
+  return [...createShellFeatures({ selectNote }), fontsFeature];
+}
 
-export { SHELL_FEATURES };
+export { shellFeatures };

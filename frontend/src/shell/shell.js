@@ -17,7 +17,7 @@ import { OPEN_DIALOG_FILTER, planOpening, routeFor } from "./routing.js";
  * @property {typeof import("../services/backend.js").BackendApi} backend
  * @property {import("./state.js").ShellState} state
  * @property {() => string} currentApp
- * @property {(id: string) => void} switchApp
+ * @property {(id: string) => Promise<void>} switchApp  settles once the view is built and drawn
  * @property {(file: FileReadResult) => Promise<void>} openFileByType
  * @property {(tab: string) => void} openInToolbox
  * @property {(path: string) => Promise<void>} openPath
@@ -39,12 +39,7 @@ import { OPEN_DIALOG_FILTER, planOpening, routeFor } from "./routing.js";
  *   rebuild: () => void}} ViewContext
  */
 
-// Delay between switching to an editor module and handing it a file: the module's input exists
-// only once its view has been built.
-const INPUT_HANDOVER_MS = 100;
 const APPS_WITH_SILENT_SAVE = ["photos", "media", "videoeditor"];
-
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A view that throws must not take the shell down with it: the app stays reachable, empty.
 function guarded(what, fn) {
@@ -61,6 +56,9 @@ class Shell {
   #built = new Set();
   #handles = new Map();
   #contexts = new Map();
+  /** Views waiting for their chunk or libraries, by app id. @type {Map<string, Promise<void>>} */
+  #opening = new Map();
+  /** @type {import("./view-table.js").ViewTable} */
   #views;
   #features;
   #services;
@@ -70,7 +68,7 @@ class Shell {
   api;
 
   /**
-   * @param {{views: object, features: import("./features.js").ShellFeature[], state: object,
+   * @param {{views: import("./view-table.js").ViewTable, features: import("./features.js").ShellFeature[], state: object,
    *   services: {backend: object, showToast: Function, openModal: Function, closeModal: Function,
    *   downloadBlob: Function, helpersFor: Function, base64ToBytes: Function, base64ToText: Function}}} options
    */
@@ -136,9 +134,13 @@ class Shell {
     return APP_TITLES[id];
   }
 
-  /** @param {string} id */
+  /**
+   * Shows an app at once; its view is built the first time and drawn, at once when it is loaded,
+   * else once its chunk and libraries are (the returned promise settles then; it never rejects).
+   * @param {string} id
+   */
   switchApp(id) {
-    if (!isAppId(id)) return;
+    if (!isAppId(id)) return Promise.resolve();
     this.#current = id;
     for (const button of document.querySelectorAll(".vone-nav-btn")) {
       const current = button.getAttribute("data-app") === id;
@@ -156,8 +158,7 @@ class Shell {
       title.title = title.textContent;
     }
     this.#onSwitch();
-    this.#buildOnce(id);
-    this.#render(id);
+    return this.#show(id);
   }
 
   /** Redraws a view that is redrawn from state, when its app is the current one. */
@@ -175,12 +176,12 @@ class Shell {
       this.#built.delete(id);
       this.#section(id)?.replaceChildren();
     }
-    this.switchApp(id);
+    return this.switchApp(id);
   }
 
   /** Switches to the toolbox, building it if needed, and opens one of its tabs. */
-  openInToolbox(tab) {
-    this.switchApp("toolbox");
+  async openInToolbox(tab) {
+    await this.switchApp("toolbox");
     this.#handles.get("toolbox")?.openTab?.(tab);
   }
 
@@ -189,8 +190,8 @@ class Shell {
    * view's handle `openCompose`) with the given recipient.
    * @param {{to?: string}} [options]
    */
-  composeMail(options = {}) {
-    this.switchApp("mail");
+  async composeMail(options = {}) {
+    await this.switchApp("mail");
     return this.#callHandle("mail", "openCompose", options);
   }
 
@@ -211,54 +212,54 @@ class Shell {
     const name = String(file.name ?? "");
     switch (routeFor(name)) {
       case "docx":
-        this.switchApp("docs");
+        await this.switchApp("docs");
         return this.#callHandle("docs", "openDocxFile", path);
       case "xlsx":
-        this.switchApp("sheets");
+        await this.switchApp("sheets");
         return this.#callHandle("sheets", "openXlsxPath", path);
       case "csv":
-        this.switchApp("sheets");
+        await this.switchApp("sheets");
         return this.#callHandle("sheets", "openCsvText", name, base64ToText(file.base64));
       case "pptx": {
         // The slides view stores the deck it reads and is then rebuilt from it (ctx.rebuild).
-        const open = this.#views.slides?.openPptxPath;
+        const open = (await this.#views.chunk("slides"))?.openPptxPath;
         if (typeof open !== "function") return this.switchApp("slides");
         return open(path, this.#context("slides"));
       }
       case "pdf":
-        this.switchApp("pdf");
-        await delay(INPUT_HANDOVER_MS);
+        // The studio's input exists once its view is built, which the switch waits for.
+        await this.switchApp("pdf");
         return this.#handOver("#psInput", [file], "application/pdf");
       case "image":
-        this.switchApp("photos");
+        await this.switchApp("photos");
         return this.#callHandle("photos", "openFile", file);
       case "video-project":
-        this.switchApp("videoeditor");
+        await this.switchApp("videoeditor");
         return this.#callHandle("videoeditor", "openProjectPath", path);
       case "video":
-        this.switchApp("media");
+        await this.switchApp("media");
         return this.#callHandle("media", "openMediaPath", path);
       case "audio":
-        this.switchApp("music");
+        await this.switchApp("music");
         return this.#callHandle("music", "openAudioPath", path);
       case "text":
-        this.switchApp("docs");
-        await delay(INPUT_HANDOVER_MS);
+        await this.switchApp("docs");
         return this.#handOver("#odImportInput", [file], "text/plain");
       case "eml": {
-        this.switchApp("mail");
+        const switched = this.switchApp("mail");
         const message = await backend.mailOpenEml(path);
-        this.#views.mail?.showMessage?.(message, this.#context("mail"));
+        await switched;
+        (await this.#views.chunk("mail"))?.showMessage?.(message, this.#context("mail"));
         return this.redrawIfCurrent("mail");
       }
       case "ics":
-        this.#views.calendar?.importCalendarText?.(base64ToText(file.base64), this.#context("calendar"));
+        (await this.#views.chunk("calendar"))?.importCalendarText?.(base64ToText(file.base64), this.#context("calendar"));
         return this.switchApp("calendar");
       case "vcf":
-        this.#views.contacts?.importVcardText?.(base64ToText(file.base64), this.#context("contacts"));
+        (await this.#views.chunk("contacts"))?.importVcardText?.(base64ToText(file.base64), this.#context("contacts"));
         return this.switchApp("contacts");
       case "protected":
-        this.switchApp("toolbox");
+        await this.switchApp("toolbox");
         return this.#callHandle("toolbox", "openTab", "crypto", path);
       default:
         return undefined;
@@ -278,8 +279,7 @@ class Shell {
     if (pdfBatch.length > 0) {
       const reads = await Promise.allSettled(pdfBatch.map((path) => backend.readFileDirect(path)));
       const files = reads.filter((read) => read.status === "fulfilled").map((read) => read.value);
-      this.switchApp("pdf");
-      await delay(INPUT_HANDOVER_MS);
+      await this.switchApp("pdf");
       this.#handOver("#psInput", files, "application/pdf");
     }
     for (const path of oneByOne) {
@@ -328,27 +328,40 @@ class Shell {
     return context;
   }
 
+  /** Builds the view once and draws it; waits for its chunk and libraries when they are not loaded. */
+  #show(id) {
+    if (this.#views.ready(id)) {
+      this.#buildOnce(id);
+      this.#render(id);
+      return Promise.resolve();
+    }
+    let opening = this.#opening.get(id);
+    if (!opening) {
+      opening = this.#views.load(id).then(() => {
+        this.#opening.delete(id);
+        this.#buildOnce(id);
+      });
+      this.#opening.set(id, opening);
+    }
+    return opening.then(() => {
+      if (this.#current === id) this.#render(id);
+    });
+  }
+
   #buildOnce(id) {
     if (this.#built.has(id)) return;
     // The flag is set before building, so a view that switches apps while it builds is never
     // built twice.
     this.#built.add(id);
     const section = this.#section(id);
-    if (!section) return;
-    if (id === "pdf") {
-      // The PDF studio is a plain script that defines a global; without it the view stays empty.
-      const render = window.renderPdfStudioPro;
-      if (typeof render === "function") guarded("PDF studio", () => render(section, this.#context(id).helpers));
-      return;
-    }
-    const build = this.#views[id]?.build;
-    if (typeof build !== "function") return;
+    const build = this.#views.loaded(id)?.build;
+    if (!section || typeof build !== "function") return;
     const handle = guarded(`building ${id}`, () => build(section, this.#context(id)));
     if (handle && typeof handle === "object") this.#handles.set(id, handle);
   }
 
   #render(id) {
-    const render = this.#views[id]?.render;
+    const render = this.#views.loaded(id)?.render;
     const section = this.#section(id);
     if (typeof render === "function" && section) guarded(`drawing ${id}`, () => render(section, this.#context(id)));
   }

@@ -8,7 +8,7 @@ const UPDATE_CHECK_DELAY_MS = 2500;
  * @param {Object} options
  * @param {import("./shell.js").Shell} options.shell
  * @param {import("./features.js").ShellFeature[]} options.features
- * @param {Record<string, import("../views/index.js").ViewDefinition>} options.views
+ * @param {import("./view-table.js").ViewTable} options.views
  * @param {{install: () => void}} options.windowDrop
  * @param {unknown} options.launch   window.__VONE_LAUNCH__
  * @param {string} options.search    location.search
@@ -31,24 +31,26 @@ async function startPage({ shell, features, views, windowDrop, launch, search })
 
   // 2. Language, theme, context menu and fonts; the first mail refresh, whose failure is ignored.
   runHook("install", api);
-  if (typeof views.mail?.refresh === "function") {
-    Promise.resolve()
-      .then(() => views.mail.refresh(shell.contextOf("mail")))
-      .catch(() => {});
-  }
+  // The mail view's chunk is compiled for it, after the home has been drawn (step 4 runs first).
+  views
+    .chunk("mail")
+    .then((mail) => mail?.refresh?.(shell.contextOf("mail")))
+    .catch(() => {});
 
   // 3 and 4. Launch parameters of an extra window.
   const { app, media, start } = readLaunchParameters(launch, search);
   if (isAppId(app)) {
-    shell.switchApp(app);
+    const switched = shell.switchApp(app);
     if (media) {
-      const opening =
-        app === "media"
-          ? shell.handle("media")?.openMediaPath?.(media, start)
-          : app === "music"
-            ? shell.handle("music")?.openAudioPath?.(media)
-            : undefined;
-      Promise.resolve(opening).catch(() => {});
+      switched
+        .then(() =>
+          app === "media"
+            ? shell.handle("media")?.openMediaPath?.(media, start)
+            : app === "music"
+              ? shell.handle("music")?.openAudioPath?.(media)
+              : undefined,
+        )
+        .catch(() => {});
     }
   } else {
     shell.switchApp("home");

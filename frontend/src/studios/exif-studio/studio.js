@@ -126,7 +126,7 @@ function createExifStudio(root, helpers) {
     if (items.length === 1) return exportOne(items[0], state.mode, meta ?? items[0].edited);
     const mode = state.mode;
     if (zip) {
-      const JSZip = /** @type {any} */ (window).JSZip;
+      const JSZip = await helpers.loadLibrary?.("jszip").catch(() => null);
       if (!JSZip) return toast("Module ZIP en cours de chargement…");
       const archive = new JSZip();
       for (const item of items) archive.file(outputName(item, mode), await output(item, mode, meta ?? item.edited));

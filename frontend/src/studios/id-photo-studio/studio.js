@@ -210,8 +210,9 @@ function createIdPhotoStudio(root, helpers) {
     if (blob) save(await withPrintDensity(blob, DPI), sheetExports(state.std).jpgName, "Planche 10×15 cm (300 DPI) téléchargée !");
   });
   on(ui.pdfBtn, "click", async () => {
-    const PDFLib = win.PDFLib;
-    if (!state.image || !PDFLib || ui.pdfBtn.disabled) return;
+    if (!state.image || ui.pdfBtn.disabled) return;
+    const PDFLib = await helpers?.loadLibrary?.("pdf-lib").catch(() => null);
+    if (!PDFLib || ui.pdfBtn.disabled) return;
     ui.pdfBtn.disabled = true;
     try {
       const names = sheetExports(state.std);

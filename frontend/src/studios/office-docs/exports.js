@@ -53,7 +53,7 @@ function makeExports({ editor, title, helpers, win }) {
     if (format === "docx") {
       let blob;
       try {
-        blob = await exportRealDocx(editor, /** @type {any} */ (win).JSZip);
+        blob = await exportRealDocx(editor, await helpers.loadLibrary?.("jszip").catch(() => null));
       } catch (error) {
         console.error(error);
         helpers.showToast("Erreur export .docx.");

@@ -217,8 +217,8 @@ function renderOfficeDocsTool(root, helpers) {
   /** @param {File} file */
   async function importFile(file) {
     const lower = file.name.toLowerCase();
-    const JSZip = /** @type {any} */ (window).JSZip;
-    if (lower.endsWith(".docx") && JSZip) {
+    const JSZip = lower.endsWith(".docx") ? await helpers.loadLibrary?.("jszip").catch(() => null) : null;
+    if (JSZip) {
       try {
         const zip = await JSZip.loadAsync(await file.arrayBuffer());
         const part = zip.file("word/document.xml");

@@ -47,8 +47,11 @@ function makeExports({ deck, pictures, helpers, win }) {
     return images;
   }
 
+  /** A library's global, loaded for the export that needs it; null when it cannot be had. */
+  const library = (name) => helpers.loadLibrary?.(name).catch(() => null) ?? Promise.resolve(null);
+
   async function exportPptx() {
-    const JSZip = win.JSZip;
+    const JSZip = await library("jszip");
     if (!JSZip) return;
     let blob;
     try {
@@ -61,7 +64,7 @@ function makeExports({ deck, pictures, helpers, win }) {
   }
 
   async function exportPdf() {
-    const PDFLib = win.PDFLib;
+    const PDFLib = await library("pdf-lib");
     if (!PDFLib) {
       toast("Module PDF en cours de chargement…");
       return;
@@ -82,7 +85,7 @@ function makeExports({ deck, pictures, helpers, win }) {
   }
 
   async function exportZip() {
-    const JSZip = win.JSZip;
+    const JSZip = await library("jszip");
     if (!JSZip) {
       toast("Module ZIP en cours de chargement…");
       return;

@@ -11,7 +11,7 @@ export function createDocTools(root, helpers, api, renderer) {
   const { state } = api;
   const $ = (/** @type {string} */ sel) => /** @type {any} */ (root.querySelector(sel));
   const toast = api.toast;
-  const PDFLib = () => /** @type {any} */ (window).PDFLib;
+  const PDFLib = () => helpers.loadLibrary("pdf-lib");
 
   const setLines = (box, lines) => {
     box.hidden = false;
@@ -25,7 +25,7 @@ export function createDocTools(root, helpers, api, renderer) {
   };
 
   async function runOcr() {
-    const Tesseract = /** @type {any} */ (window).Tesseract;
+    const Tesseract = await helpers.loadLibrary("tesseract").catch(() => null);
     if (!Tesseract) {
       toast("Moteur OCR Tesseract non chargé.");
       return;
@@ -58,7 +58,7 @@ export function createDocTools(root, helpers, api, renderer) {
       return;
     }
     try {
-      const { PDFDocument, degrees } = PDFLib();
+      const { PDFDocument, degrees } = await PDFLib();
       const out = await PDFDocument.create();
       const loaded = new Map();
       const entries = [];

@@ -145,13 +145,12 @@ function topFieldsOf(PDFLib, page) {
 }
 
 /**
- * @param {{state: any, settings: any, renderer: any, getImage: Function, producerHost: string}} job
+ * @param {{PDFLib: any, state: any, settings: any, renderer: any, getImage: Function, producerHost: string}} job
  * @returns {Promise<Uint8Array>}
  */
 export async function buildExportPdf(job) {
-  const PDFLib = /** @type {any} */ (window).PDFLib;
+  const { PDFLib, state, settings, renderer, getImage } = job;
   const { PDFDocument, StandardFonts, degrees, PDFName, PDFString } = PDFLib;
-  const { state, settings, renderer, getImage } = job;
 
   // 1. Sources, and the edited form values written into the first one.
   const loaded = [];

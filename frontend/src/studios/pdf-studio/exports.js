@@ -52,7 +52,8 @@ export function createExports(root, helpers, api) {
 
   async function exportPdf() {
     const getImage = await preloadImages(state.pages);
-    const bytes = await buildExportPdf({ state, settings: readSettings(), renderer, getImage, producerHost: MAKER_WEB_HOST });
+    const PDFLib = await helpers.loadLibrary("pdf-lib");
+    const bytes = await buildExportPdf({ PDFLib, state, settings: readSettings(), renderer, getImage, producerHost: MAKER_WEB_HOST });
     await save(new Blob([bytes], { type: "application/pdf" }), `${state.baseName}-pro.pdf`);
     toast("PDF Pro exporté avec succès (0 octet envoyé) !");
   }
@@ -61,7 +62,7 @@ export function createExports(root, helpers, api) {
 
   async function exportText(format) {
     const pages = await pagesText();
-    const JSZip = /** @type {any} */ (window).JSZip;
+    const zipLibrary = () => helpers.loadLibrary("jszip");
     const name = state.baseName;
     if (format === "txt") {
       await save(new Blob([txtDocument(pages)], { type: "text/plain;charset=utf-8" }), `${name}.txt`);
@@ -76,16 +77,16 @@ export function createExports(root, helpers, api) {
       await save(new Blob([htmlDocument(pages, name)], { type: "text/html;charset=utf-8" }), `${name}.html`);
       toast("Document exporté en page Web (.HTML) !");
     } else if (format === "xlsx") {
-      await save(await xlsxPackage(JSZip, pages).generateAsync({ type: "blob", mimeType: MIME.xlsx }), `${name}.xlsx`);
+      await save(await xlsxPackage(await zipLibrary(), pages).generateAsync({ type: "blob", mimeType: MIME.xlsx }), `${name}.xlsx`);
       toast("Classeur Excel natif (.XLSX) généré 100 % en local !");
     } else if (format === "docx") {
-      await save(await docxPackage(JSZip, pages).generateAsync({ type: "blob", mimeType: MIME.docx }), `${name}.docx`);
+      await save(await docxPackage(await zipLibrary(), pages).generateAsync({ type: "blob", mimeType: MIME.docx }), `${name}.docx`);
       toast("Document Microsoft Word natif (.DOCX) généré 100 % en local !");
     }
   }
 
   async function exportPptx() {
-    const JSZip = /** @type {any} */ (window).JSZip;
+    const JSZip = await helpers.loadLibrary("jszip");
     const getImage = await preloadImages(state.pages);
     const images = [];
     for (const page of state.pages) {
@@ -99,7 +100,7 @@ export function createExports(root, helpers, api) {
   }
 
   async function exportZipPng() {
-    const JSZip = /** @type {any} */ (window).JSZip;
+    const JSZip = await helpers.loadLibrary("jszip");
     const zip = new JSZip();
     const getImage = await preloadImages(state.pages);
     for (let i = 0; i < state.pages.length; i += 1) {
@@ -140,7 +141,7 @@ export function createExports(root, helpers, api) {
 
   async function exportEmbeddedImages() {
     const pdfjsLib = /** @type {any} */ (window).pdfjsLib;
-    const JSZip = /** @type {any} */ (window).JSZip;
+    const JSZip = await helpers.loadLibrary("jszip");
     const zip = new JSZip();
     const taken = new Set();
     const paintOps = new Set([pdfjsLib.OPS.paintImageXObject, pdfjsLib.OPS.paintJpegXObject]);

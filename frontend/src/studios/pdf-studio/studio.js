@@ -51,9 +51,19 @@ export function drawPagePattern(ctx, style, w, h) {
 
 /** @param {HTMLElement} root @param {any} helpers */
 export function createStudio(root, helpers) {
-  const pdfjsLib = /** @type {any} */ (window).pdfjsLib;
-  const PDFLib = /** @type {any} */ (window).PDFLib;
-  if (pdfjsLib) pdfjsLib.GlobalWorkerOptions.workerSrc = WORKER_SRC;
+  // pdf.js is loaded as the studio opens and its worker started at once: the worker compiles its
+  // 1 MB script on its own thread while the user picks a file. pdf-lib is loaded by the actions
+  // that write PDFs (and for documents with form fields).
+  /** @type {any} */ let pdfjsLib = null;
+  const pdfJsReady = helpers.loadLibrary("pdfjs").then((lib) => {
+    pdfjsLib = lib;
+    lib.GlobalWorkerOptions.workerSrc = WORKER_SRC;
+    sharedWorker();
+    return lib;
+  });
+  // Its failure is reported by the opening that awaits it.
+  pdfJsReady.catch(() => {});
+  const pdfLib = () => helpers.loadLibrary("pdf-lib");
   const $ = (/** @type {string} */ sel) => /** @type {any} */ (root.querySelector(sel));
   const $$ = (/** @type {string} */ sel) => /** @type {any[]} */ ([...root.querySelectorAll(sel)]);
   const toast = (/** @type {string} */ text) => helpers.showToast?.(text);
@@ -102,7 +112,10 @@ export function createStudio(root, helpers) {
   // its script again, which takes longer than opening most documents.
   let pdfWorker = null;
   const sharedWorker = () => (pdfWorker ??= new pdfjsLib.PDFWorker());
-  const openPdf = (bytes, password) => pdfjsLib.getDocument({ data: bytes.slice(), password, isEvalSupported: false, worker: sharedWorker() }).promise;
+  const openPdf = async (bytes, password) => {
+    await pdfJsReady;
+    return pdfjsLib.getDocument({ data: bytes.slice(), password, isEvalSupported: false, worker: sharedWorker() }).promise;
+  };
 
   async function openWithPassword(bytes) {
     try {
@@ -116,7 +129,13 @@ export function createStudio(root, helpers) {
     }
   }
 
-  async function readMetaAndForms(bytes) {
+  /**
+   * The document's title, author and subject, and its check boxes and text fields. pdf.js reads the
+   * information dictionary in its worker; only a document with form fields is parsed again by
+   * pdf-lib (on this thread, so that a long document without forms never waits for it), whose
+   * fields the export writes back. An encrypted document shows neither, as pdf-lib cannot read it.
+   */
+  async function readMetaAndForms(bytes, pdfJsDoc) {
     state.formValues = {};
     const section = $("#psFormsSection");
     const list = $("#psFormsList");
@@ -124,6 +143,16 @@ export function createStudio(root, helpers) {
     section.hidden = true;
     for (const id of ["#psMetaTitle", "#psMetaAuthor", "#psMetaSubject"]) $(id).value = "";
     try {
+      const { info } = await pdfJsDoc.getMetadata();
+      if (info?.EncryptFilterName) return;
+      if (!info?.IsAcroFormPresent) {
+        const text = (value) => (typeof value === "string" ? value : "");
+        $("#psMetaTitle").value = text(info?.Title);
+        $("#psMetaAuthor").value = text(info?.Author);
+        $("#psMetaSubject").value = text(info?.Subject);
+        return;
+      }
+      const PDFLib = await helpers.loadLibrary("pdf-lib");
       const doc = await PDFLib.PDFDocument.load(bytes, { updateMetadata: false });
       $("#psMetaTitle").value = doc.getTitle() ?? "";
       $("#psMetaAuthor").value = doc.getAuthor() ?? "";
@@ -181,9 +210,8 @@ export function createStudio(root, helpers) {
       state.baseName = String(name).replace(/\.pdf$/i, "") || "document";
       $("#psDocNameInput").value = state.baseName;
       thumbnails.forgetPictures();
-      // pdf-lib parses the whole file to read its metadata and form fields, which on a long document
-      // takes as long as drawing its first page: both go on together.
-      metadataRead = readMetaAndForms(bytes);
+      // Reading the metadata and form fields goes on while the first page is drawn.
+      metadataRead = readMetaAndForms(bytes, pdfJsDoc);
       hooks.onNewDocument?.();
     }
     state.sources.push({ bytes, pdfJsDoc });
@@ -224,7 +252,7 @@ export function createStudio(root, helpers) {
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, width, height);
     ctx.drawImage(img, 0, 0, width, height);
-    const doc = await PDFLib.PDFDocument.create();
+    const doc = await (await pdfLib()).PDFDocument.create();
     const jpg = await doc.embedJpg(await canvasJpeg(canvas, 0.93));
     const size = imagePageSize(width, height);
     doc.addPage([size.w, size.h]).drawImage(jpg, { x: 0, y: 0, width: size.w, height: size.h });
@@ -238,7 +266,7 @@ export function createStudio(root, helpers) {
     const ctx = canvas.getContext("2d");
     ctx.font = TEXT_PAGE.font;
     const pages = textToPageLines(text, (t) => ctx.measureText(t).width);
-    const doc = await PDFLib.PDFDocument.create();
+    const doc = await (await pdfLib()).PDFDocument.create();
     for (const lines of pages) {
       ctx.fillStyle = "#ffffff";
       ctx.fillRect(0, 0, canvas.width, canvas.height);
@@ -304,7 +332,7 @@ export function createStudio(root, helpers) {
   }
 
   async function blankPdfBytes() {
-    const doc = await PDFLib.PDFDocument.create();
+    const doc = await (await pdfLib()).PDFDocument.create();
     doc.addPage([A4_PT.w, A4_PT.h]);
     return doc.save();
   }

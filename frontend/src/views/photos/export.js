@@ -1,6 +1,7 @@
 // Encoding the composed picture: canvas encoders, the one-page PDF through pdf-lib, and WebP
 // through the back end when the canvas cannot write it.
 import { bytesToBase64 } from "../../services/format.js";
+import { loadLibrary } from "../../services/index.js";
 import { canvasBlob, context2d, newCanvas } from "./canvas-kit.js";
 
 /** The composition scaled to the output size. */
@@ -15,7 +16,7 @@ function scaledCanvas(source, width, height) {
 
 /** JPEG bytes of the picture embedded in a one-page PDF whose page is the pixel size. */
 async function pdfBytes(canvas, quality) {
-  const PDFLib = /** @type {any} */ (window).PDFLib;
+  const PDFLib = await loadLibrary("pdf-lib").catch(() => null);
   if (!PDFLib) return new Uint8Array(0);
   const jpeg = await canvasBlob(flattenedOnWhite(canvas), "image/jpeg", quality);
   if (!jpeg) return new Uint8Array(0);

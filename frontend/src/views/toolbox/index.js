@@ -1,6 +1,6 @@
 // The toolbox: twelve PC tools behind a row of tabs. Each tool is drawn the first time its tab is
-// chosen and again at every later choice; the photo-metadata and ID-photo modules are mounted
-// once, when their globals exist. Building the toolbox starts the clipboard watcher.
+// chosen and again at every later choice; the photo-metadata and ID-photo modules are loaded and
+// mounted once, when their tab is first chosen. Building the toolbox starts the clipboard watcher.
 import "./toolbox.css";
 import { el } from "../../services/dom.js";
 import { ClipboardTool } from "./clipboard.js";
@@ -13,8 +13,8 @@ import { RenameTool } from "./rename.js";
 import { FIRST_TAB, TABS, isTabId } from "./toolbox-logic.js";
 import { VaultTool } from "./vault.js";
 
-/** The editor modules the frame mounts, by tab id, and the global each one defines. */
-const MODULES = Object.freeze({ exif: "renderExifStudio", idphoto: "renderIdPhotoStudio" });
+/** The editor modules the frame mounts, by tab id (their names in services/libraries.js). */
+const MODULES = Object.freeze({ exif: "exif-studio", idphoto: "id-photo-studio" });
 
 class Toolbox {
   #ctx;
@@ -83,17 +83,25 @@ class Toolbox {
     else this.#tools[id]?.draw(pane);
   }
 
-  /** The modules are mounted once, with the toolbox section's helpers. */
+  /** The modules are mounted once, with the toolbox section's helpers; one that cannot be loaded
+   * leaves its pane empty until the tab is chosen again. */
   #mount(id, pane) {
     if (this.#mounted.has(id)) return;
-    const render = window[MODULES[id]];
-    if (typeof render !== "function") return;
     this.#mounted.add(id);
-    try {
-      render(pane, this.#ctx.helpers);
-    } catch (error) {
-      console.error(`${MODULES[id]}:`, error);
-    }
+    const helpers = this.#ctx.helpers;
+    helpers.loadLibrary(MODULES[id]).then(
+      (render) => {
+        try {
+          render(pane, helpers);
+        } catch (error) {
+          console.error(`${MODULES[id]}:`, error);
+        }
+      },
+      (error) => {
+        this.#mounted.delete(id);
+        console.error(`${MODULES[id]}:`, error);
+      },
+    );
   }
 }
 

@@ -2,6 +2,7 @@
 // end's parallel converter, a PDF album, or photo by photo in the page.
 import { el } from "../../../services/dom.js";
 import { bytesToBase64 } from "../../../services/format.js";
+import { loadLibrary } from "../../../services/index.js";
 import { canvasBlob, canvasEncodesWebp, readPixels } from "../canvas-kit.js";
 import { batchSizeOptions, buildBatchJobs, exportName, freeName, isEdited, joinPath, presetNameOf, sizeText, usesNativeBatch } from "./catalog.js";
 
@@ -192,7 +193,7 @@ class BatchRunner {
   }
 
   async #runPdf(queue, s) {
-    const PDFLib = /** @type {any} */ (window).PDFLib;
+    const PDFLib = await loadLibrary("pdf-lib").catch(() => null);
     if (!PDFLib) throw new Error("PDF indisponible.");
     this.#progress("Création du PDF album / planche contact…", 0);
     const pdf = await PDFLib.PDFDocument.create();
