@@ -2,6 +2,17 @@
 // patterns, undo snapshots, item bounds, hit testing and the measurement label. The painter
 // (painter.js) and the view build on these; tests call them directly.
 
+/**
+ * The 2D context that pdf.js draws a page into. A page is thousands of small drawing calls (one
+ * per glyph); the engine's accelerated canvas, which runs on software GL where there is no GPU,
+ * took 24 s for one text page under Xvfb, and the canvas kept in memory for reading
+ * (willReadFrequently) 2 s on the same loaded machine. The first getContext call decides which.
+ * @param {HTMLCanvasElement} canvas
+ */
+export function pageContext(canvas) {
+  return /** @type {CanvasRenderingContext2D} */ (canvas.getContext("2d", { willReadFrequently: true }));
+}
+
 export const MM_PER_PT = 0.35277778;
 export const PT_PER_MM = 2.83464567;
 export const A4_PT = Object.freeze({ w: 595.28, h: 841.89 });

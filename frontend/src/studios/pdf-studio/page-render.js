@@ -1,7 +1,7 @@
 // Pages drawn off screen for the exports: a page rendered by pdf.js with its rotation, its items
 // over it in export mode, and its text runs (those under a blackout left out) grouped into rows.
 
-import { textRunBox } from "./core.js";
+import { pageContext, textRunBox } from "./core.js";
 import { drawAnnotations } from "./painter.js";
 import { boxesMeet } from "./tools-core.js";
 import { groupRowsFromTextContent } from "./writers.js";
@@ -56,7 +56,7 @@ export function createPageRenderer(state) {
     const canvas = document.createElement("canvas");
     canvas.width = Math.max(1, Math.round(viewport.width));
     canvas.height = Math.max(1, Math.round(viewport.height));
-    const ctx = canvas.getContext("2d");
+    const ctx = pageContext(canvas);
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     await pdfPage.render({ canvasContext: ctx, viewport }).promise;

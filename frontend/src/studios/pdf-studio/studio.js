@@ -2,7 +2,7 @@
 // thumbnails and page operations, zoom, search, undo, printing, menus, keyboard and status bar.
 
 import {
-  A4_PT, MM_PER_PT, PAGE_PX, baseNameFrom, cloneItems, fileKind, fitZoom, imagePageSize, initialStyleState,
+  A4_PT, MM_PER_PT, PAGE_PX, baseNameFrom, pageContext, cloneItems, fileKind, fitZoom, imagePageSize, initialStyleState,
   linedRows, makePage, patternStep, pdfNameFor, pushUndo, redoPage, stepZoom, textRunBox, textToPageLines,
   TEXT_PAGE, undoPage, uid, zoomLabel,
 } from "./core.js";
@@ -83,6 +83,7 @@ export function createStudio(root, helpers) {
   let renderSeq = 0;
   const imageCache = new Map();
   const base = /** @type {HTMLCanvasElement} */ ($("#psBaseCanvas"));
+  pageContext(base);
   const overlay = /** @type {HTMLCanvasElement} */ ($("#psOverlayCanvas"));
   /** The drawing of the page on screen under way; miniatures wait for it. */
   let pagePainting = Promise.resolve();
@@ -371,7 +372,7 @@ export function createStudio(root, helpers) {
     const seq = ++renderSeq;
     const page = activePage();
     if (!page) return;
-    const ctx = base.getContext("2d");
+    const ctx = pageContext(base);
     state.currentPageTextBoxes = [];
     if (page.blankA4 || page.sourceIdx < 0) {
       const w = Math.round(794 * state.zoom);
@@ -476,7 +477,7 @@ export function createStudio(root, helpers) {
     const viewport = pdfPage.getViewport({ scale: THUMB_WIDTH / unit.width, rotation });
     canvas.width = Math.round(viewport.width);
     canvas.height = Math.round(viewport.height);
-    await pdfPage.render({ canvasContext: canvas.getContext("2d"), viewport }).promise;
+    await pdfPage.render({ canvasContext: pageContext(canvas), viewport }).promise;
   }
 
   function pageButton(label, title, onClick) {
@@ -626,7 +627,7 @@ export function createStudio(root, helpers) {
     const viewport = pdfPage.getViewport({ scale: 2, rotation });
     canvas.width = Math.round(viewport.width);
     canvas.height = Math.round(viewport.height);
-    const ctx = canvas.getContext("2d");
+    const ctx = pageContext(canvas);
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, canvas.width, canvas.height);
     await pdfPage.render({ canvasContext: ctx, viewport }).promise;
