@@ -1,7 +1,9 @@
 """The PDF studio in the real program under Xvfb (driven through WebKitWebDriver, as the end-to-end
 tests drive it), against reference tools on the same files in the same run:
   - opening a 500-page LibreOffice-made PDF until its first page is painted, against
-    `pdftoppm -f 1 -l 1 -r 96` and `mutool draw -r 96 … 1`;
+    `pdftoppm -f 1 -l 1 -r 96` and `mutool draw -r 96 … 1`: in one program whose studio is open, and
+    as the first opening of a fresh program (from the home: the studio's scripts, the pdf.js worker
+    and the document's fonts loaded for the first time);
   - the vector export of a 100-page document, against `qpdf --empty --pages in.pdf -- out.pdf`;
   - a 200-DPI flattened export of the same document, with the web process's resident memory sampled
     by `pidstat -r` every second during the export, and its peak since its start (VmHWM).
@@ -39,6 +41,41 @@ def pidstat_peak_kib(output):
     return peak
 
 
+# Times a PDF handed over as the shell hands one (the rail's pdf button, then the file into the
+# studio's input once it exists) until the studio's toast. (Frame gaps: bench/view_frames.py.)
+FIRST_OPENING = """const done = arguments[arguments.length - 1];
+const binary = atob(arguments[0]); const bytes = new Uint8Array(binary.length);
+for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+const toast = document.getElementById('voneToast'); toast.textContent = '';
+const start = performance.now();
+const watch = new MutationObserver(() => {
+  if (toast.textContent.startsWith('Studio PDF prêt')) { watch.disconnect(); done(performance.now() - start); } });
+watch.observe(toast, { childList: true, characterData: true, subtree: true });
+if (arguments[2]) document.querySelector(".vone-nav-btn[data-app='pdf']").click();
+const give = () => { const input = document.getElementById('psInput'); if (!input) { setTimeout(give, 5); return; }
+  const transfer = new DataTransfer(); transfer.items.add(new File([bytes], arguments[1], { type: 'application/pdf' }));
+  input.files = transfer.files; input.dispatchEvent(new Event('change', { bubbles: true })); };
+give();"""
+
+
+def first_openings(display, pdf):
+    """Each run a fresh program: seconds to the toast of its first and its second opening."""
+    data = base64.b64encode(pdf.read_bytes()).decode()
+    figures = []
+    for run in range(RUNS):
+        app = conftest.App(conftest.TestHome(scratch / f"fresh-{run}"), display)
+        try:
+            app.driver.set_window_size(1440, 900)
+            app.wait_for("document.documentElement.dataset.voneReady === 'true'")
+            app.driver.set_script_timeout(600)
+            first = app.driver.execute_async_script(FIRST_OPENING, data, pdf.name, True)
+            second = app.driver.execute_async_script(FIRST_OPENING, data, pdf.name, False)
+            figures.append((first / 1000, second / 1000))
+        finally:
+            app.close()
+    return figures
+
+
 def main():
     scratch.mkdir(parents=True, exist_ok=True)
     big = libreoffice_pdf(scratch, 500, "cinq-cents")
@@ -46,6 +83,9 @@ def main():
     display = Display()
     app = None
     try:
+        fresh = first_openings(display.name, big)
+        print("fresh program, first opening; second opening: " + ", ".join(f"{a:.2f} s; {b:.2f} s" for a, b in fresh))
+        first_median = statistics.median(f[0] for f in fresh)
         app = conftest.App(conftest.TestHome(scratch / "home"), display.name)
         app.driver.set_window_size(1440, 900)
         app.wait_for("document.documentElement.dataset.voneReady === 'true'")
@@ -73,7 +113,8 @@ def main():
         mupdf = [timed(["mutool", "draw", "-r", "96", "-o", str(scratch / "m.png"), str(big), "1"]) for _ in range(RUNS)]
         o, p, m = (statistics.median(v) for v in (ours, poppler, mupdf))
         print(f"open {big.name} to its first painted page: studio {o:.2f} s, pdftoppm {p:.2f} s ({o / p:.1f}×), "
-              f"mutool draw {m:.2f} s ({o / m:.1f}×)")
+              f"mutool draw {m:.2f} s ({o / m:.1f}×); first opening in a fresh program {first_median:.2f} s "
+              f"({first_median / p:.1f}× pdftoppm)")
 
         open_in_studio(hundred)
         answers = []

@@ -98,8 +98,10 @@ def session(display):
     try:
         app.driver.set_window_size(1440, 900)
         app.wait_for(READY)
-        app.js("""document.querySelector(".vone-nav-btn[data-app='toolbox']").click();
-            const host = document.createElement('div');
+        # The toolbox fills its section once its view is loaded: the host is added after that.
+        app.js("document.querySelector(\".vone-nav-btn[data-app='toolbox']\").click()")
+        app.wait_for("window.__VONE_SHELL__.builtViews().includes('toolbox') && document.getElementById('tbTabs')")
+        app.js("""const host = document.createElement('div');
             host.id = 'idpTestHost';
             document.getElementById('view-toolbox').append(host);
             const helpers = window.__VONE_SHELL__.helpersFor(host);

@@ -29,10 +29,9 @@ def library_requests(app):
     return sorted(path for path in app.js(REQUESTED) if path in LIBRARY_SCRIPTS)
 
 
-def open_from_home(app, path, toast):
-    """The top bar's open button, from the home, with the file chosen in the dialog."""
+def open_from_home(app, toast):
+    """The top bar's open button, from the home, with the next scripted answer of the open dialog."""
     app.js("document.getElementById('voneBrandHome').click()")
-    app.set_dialog_answers({"open": [[str(path)]]})
     app.js("document.getElementById('voneToast').textContent = ''; document.getElementById('topOpenFileBtn').click()")
     app.wait_for(f"document.getElementById('voneToast').textContent === {toast!r}", timeout=60)
 
@@ -41,18 +40,19 @@ def test_home_loads_no_library_and_the_pdf_studio_loads_pdfjs_once(app):
     documents = app.test_home.user_dirs["DOCUMENTS"]
     write_pdf(documents / "un.pdf", 2, "Rapport annuel")
     write_pdf(documents / "deux.pdf", 3, "Annexe")
+    app.set_dialog_answers({"open": [[str(documents / "un.pdf")], [str(documents / "deux.pdf")]]})
     app.wait_for(READY)
     assert app.js("return window.__VONE_SHELL__.currentApp()") == "home"
     assert library_requests(app) == []
     assert app.js("return typeof window.pdfjsLib + typeof window.PDFLib + typeof window.renderPdfStudioPro") == \
         "undefinedundefinedundefined"
 
-    open_from_home(app, documents / "un.pdf", "Studio PDF prêt (2 pages).")
+    open_from_home(app, "Studio PDF prêt (2 pages).")
     assert app.js("return window.__VONE_SHELL__.currentApp()") == "pdf"
     # The information dictionary comes from PDF.js: no PDF writer is needed to show it.
     assert app.js("return ['psMetaTitle', 'psMetaAuthor'].map((id) => document.getElementById(id).value)") == \
         ["Rapport annuel", "Équipe mesure"]
-    open_from_home(app, documents / "deux.pdf", "Studio PDF prêt (3 pages).")
+    open_from_home(app, "Studio PDF prêt (3 pages).")
 
     assert library_requests(app) == ["/modules/pdf-studio.js", "/vendor/pdf.min.js"]
     assert app.js("return [...document.scripts].filter((s) => s.dataset.voneLibrary).map((s) => s.dataset.voneLibrary)"
