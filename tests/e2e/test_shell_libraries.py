@@ -12,7 +12,8 @@ LIBRARY_SCRIPTS = {
     "/modules/id-photo-studio.js", "/modules/office-docs.js", "/modules/office-slides.js",
 }
 
-REQUESTED = "return performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname)"
+# Every script element of the page (the webview keeps no resource timing for its own scheme).
+SCRIPTS = "return [...document.scripts].filter((s) => s.src).map((s) => new URL(s.src).pathname)"
 TOAST = "return document.getElementById('voneToast').textContent"
 
 
@@ -25,8 +26,8 @@ def write_pdf(path, pages, title):
         writer.write(out)
 
 
-def library_requests(app):
-    return sorted(path for path in app.js(REQUESTED) if path in LIBRARY_SCRIPTS)
+def library_scripts(app):
+    return sorted(path for path in app.js(SCRIPTS) if path in LIBRARY_SCRIPTS)
 
 
 def open_from_home(app, toast):
@@ -43,7 +44,7 @@ def test_home_loads_no_library_and_the_pdf_studio_loads_pdfjs_once(app):
     app.set_dialog_answers({"open": [[str(documents / "un.pdf")], [str(documents / "deux.pdf")]]})
     app.wait_for(READY)
     assert app.js("return window.__VONE_SHELL__.currentApp()") == "home"
-    assert library_requests(app) == []
+    assert library_scripts(app) == []
     assert app.js("return typeof window.pdfjsLib + typeof window.PDFLib + typeof window.renderPdfStudioPro") == \
         "undefinedundefinedundefined"
 
@@ -54,6 +55,4 @@ def test_home_loads_no_library_and_the_pdf_studio_loads_pdfjs_once(app):
         ["Rapport annuel", "Équipe mesure"]
     open_from_home(app, "Studio PDF prêt (3 pages).")
 
-    assert library_requests(app) == ["/modules/pdf-studio.js", "/vendor/pdf.min.js"]
-    assert app.js("return [...document.scripts].filter((s) => s.dataset.voneLibrary).map((s) => s.dataset.voneLibrary)"
-                  ".sort()") == ["pdf-studio", "pdfjs"]
+    assert library_scripts(app) == ["/modules/pdf-studio.js", "/vendor/pdf.min.js"]
