@@ -82,6 +82,12 @@ startPage({
 }).then(
   () => {
     document.documentElement.dataset.voneReady = "true";
+    // Once the home is drawn, the other views' chunks are compiled in the background (not their
+    // libraries): a view is then built within the click that opens it, and media elements made
+    // during a user's click may play without a further gesture.
+    requestAnimationFrame(() => setTimeout(() => {
+      for (const id of Object.keys(VIEW_LOADERS)) views.chunk(id);
+    }, 0));
   },
   (error) => {
     console.error("page start-up failed:", error);
