@@ -10,6 +10,7 @@
 #include "media/ffmpeg_locator.h"
 #include "media/ffmpeg_paths.h"
 
+#include "core/body_reader.h"
 #include "core/byte_range.h"
 #include "core/child_process.h"
 #include "core/chunked_relay.h"
@@ -18,12 +19,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace vone::lan {
@@ -53,26 +51,23 @@ void write_response(UniqueFd connection, Answer const& answer, std::optional<std
 // The rest of a request body: what came with the head, then up to length bytes until the deadline.
 std::string read_body(int socket, std::string already, std::size_t length, Clock::time_point until)
 {
-    char buffer[4096];
-    while (already.size() < length) {
-        auto const left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd entry { socket, POLLIN, 0 };
-        int const ready = ::poll(&entry, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        auto const got = ::recv(socket, buffer, std::min(sizeof buffer, length - already.size()), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        already.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (already.size() > length)
+    if (already.size() >= length) {
         already.resize(length);
+        return already;
+    }
+    auto const now = Clock::now();
+    if (until <= now)
+        return already;
+    // The whole rest is due before the deadline: a rate of one window holding every byte.
+    auto const window = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+    core::BodyReader reader(socket, length - already.size(), { length, window });
+    char buffer[4096];
+    for (;;) {
+        auto const got = reader.read_some(buffer, sizeof buffer);
+        if (!got || *got == 0)
+            break;
+        already.append(buffer, *got);
+    }
     return already;
 }
 
@@ -189,16 +184,12 @@ std::vector<std::string> dlna_transcode_arguments(std::string const& path)
         "frag_keyframe+empty_moov+default_base_moof", "pipe:1" };
 }
 
-void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> context)
+void dlna_handle_http(core::Arrival arrival, std::shared_ptr<DlnaServerContext> context)
 {
-    if (!is_lan_peer(connection.get()))
-        return;
-    core::prepare_connection(connection.get());
-    auto const until = Clock::now() + DLNA_REQUEST_DEADLINE;
-    auto received = core::read_head(connection.get(), DLNA_HEAD_LIMIT, DLNA_REQUEST_DEADLINE);
-    if (!received)
-        return;
-    auto const request = parse_dlna_request(received->head);
+    auto connection = std::move(arrival.connection);
+    auto& received = arrival.head;
+    auto const until = arrival.accepted_at + DLNA_REQUEST_DEADLINE;
+    auto const request = parse_dlna_request(received.head);
     auto const origin = dlna_allowed_origin(request.origin);
     auto const route = dlna_route(request.target);
 
@@ -217,8 +208,8 @@ void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> co
             { "200 OK", "text/xml; charset=utf-8", std::string(DLNA_CDS_DESCRIPTION) }, origin);
     case DlnaRouteKind::Control: {
         std::optional<BrowseRequest> browse;
-        if (request.content_length && *request.content_length <= DLNA_BODY_LIMIT && received->complete) {
-            auto const body = read_body(connection.get(), std::move(received->rest),
+        if (request.content_length && *request.content_length <= DLNA_BODY_LIMIT && received.complete) {
+            auto const body = read_body(connection.get(), std::move(received.rest),
                 static_cast<std::size_t>(*request.content_length), until);
             browse = parse_browse_request(body);
         }
@@ -244,36 +235,11 @@ void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> co
 
 void dlna_http_accept_loop(UniqueFd listener, std::shared_ptr<DlnaServerContext> context)
 {
-    while (context->running->load(std::memory_order_acquire)) {
-        pollfd entry { listener.get(), POLLIN, 0 };
-        int const ready = ::poll(&entry, 1, static_cast<int>(DLNA_ACCEPT_POLL.count()));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        int const fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
-                continue;
-            break; // any other failure ends the server's accepting, though its flag stays set
-        }
-        UniqueFd connection(fd);
-        // The accepted socket does not inherit the listener's non-blocking mode on Linux; the handler
-        // works with blocking sends and bounded waits.
-        auto slot = context->connections.try_acquire();
-        if (!slot)
-            continue;
-        try {
-            std::thread([connection = std::move(connection), slot = std::move(*slot), context]() mutable {
-                // The slot is let go before the context that holds its counter.
-                auto const keep = context;
-                auto const held = std::move(slot);
-                dlna_handle_http(std::move(connection), context);
-            }).detach();
-        } catch (std::system_error const&) {
-            // No thread for this connection: it is closed and the server goes on.
-        }
-    }
+    core::GateHooks hooks;
+    hooks.admit = [](sockaddr const* peer) { return is_lan_sender(peer); };
+    hooks.serve = [context](core::Arrival arrival) { dlna_handle_http(std::move(arrival), context); };
+    hooks.keep_running = [running = context->running] { return running->load(std::memory_order_acquire); };
+    core::run_connection_gate(std::move(listener), DLNA_GATE, std::move(hooks));
 }
 
 } // namespace vone::lan

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/connection_counter.h"
+#include "core/connection_gate.h"
 #include "core/unique_fd.h"
 
 #include <atomic>
@@ -14,8 +15,10 @@
 
 namespace vone::lan {
 
-// Connections served at once; further ones are closed as soon as they are accepted.
+// Requests served at once, and per client address; further ones wait for a place within their
+// request deadline.
 inline constexpr std::size_t DLNA_CONNECTION_LIMIT = 64;
+inline constexpr std::size_t DLNA_CONNECTIONS_PER_CLIENT = 8;
 // ffmpeg runs at once for the transcode route; beyond it the route answers 503.
 inline constexpr std::size_t DLNA_TRANSCODE_LIMIT = 3;
 // A request head may hold this many bytes, and a Browse body this many.
@@ -25,6 +28,9 @@ inline constexpr std::size_t DLNA_BODY_LIMIT = 64 * 1024;
 inline constexpr std::chrono::milliseconds DLNA_REQUEST_DEADLINE { 10'000 };
 // How long the accept loop waits for a connection before it looks at the running flag again.
 inline constexpr std::chrono::milliseconds DLNA_ACCEPT_POLL { 60 };
+inline constexpr core::GateLimits DLNA_GATE { .head_limit = DLNA_HEAD_LIMIT, .head_deadline = DLNA_REQUEST_DEADLINE,
+    .waiting = 256, .waiting_per_address = 16, .serving = DLNA_CONNECTION_LIMIT,
+    .serving_per_address = DLNA_CONNECTIONS_PER_CLIENT, .tick = DLNA_ACCEPT_POLL };
 
 using RunningFlag = std::shared_ptr<std::atomic<bool>>;
 
@@ -43,20 +49,18 @@ struct DlnaServerContext {
     std::uint16_t const port;
     std::string const device_uuid;
     RunningFlag const running;
-    core::ConnectionCounter connections { DLNA_CONNECTION_LIMIT };
     core::ConnectionCounter transcodes { DLNA_TRANSCODE_LIMIT };
 };
 
 // ffmpeg's arguments (without the program) to transcode one item for a television.
 std::vector<std::string> dlna_transcode_arguments(std::string const& path);
 
-// Serves the one request of a connection and closes it. Senders outside the local networks are
-// closed without an answer.
-void dlna_handle_http(UniqueFd connection, std::shared_ptr<DlnaServerContext> context);
+// Serves the one request of a connection whose head has arrived, and closes the connection.
+void dlna_handle_http(core::Arrival arrival, std::shared_ptr<DlnaServerContext> context);
 
-// Accepts connections on a non-blocking listener, each served on a thread of its own, until the
-// context's running flag is cleared or accepting fails for another reason than an empty queue; then
-// closes the listener.
+// Accepts connections on the listener and reads their heads, each request then served on a thread of
+// its own, until the context's running flag is cleared or accepting fails for another reason than a
+// passing one; then closes the listener. Senders outside the local networks are closed unanswered.
 void dlna_http_accept_loop(UniqueFd listener, std::shared_ptr<DlnaServerContext> context);
 
 } // namespace vone::lan

@@ -7,6 +7,7 @@
 #include "pin_failures.h"
 #include "upload_naming.h"
 
+#include "core/body_reader.h"
 #include "core/http_socket.h"
 #include "core/path_parts.h"
 #include "core/query_decode.h"
@@ -52,34 +53,19 @@ void set_timeouts(int socket)
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
-// One receive of at most size bytes: the count (0 when the peer closed its side) or the system's error.
-Result<std::size_t> receive(int socket, char* buffer, std::size_t size)
-{
-    for (;;) {
-        auto const got = ::recv(socket, buffer, size, 0);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            return sys::os_error(errno);
-    }
-}
-
 struct Incoming {
     DropRequest request;
     std::string body_start;
 };
 
-Result<Incoming> read_request(int socket)
+Result<Incoming> read_request(core::ReceivedHead const& received)
 {
-    auto received = core::read_head(socket, DROP_HEAD_LIMIT, core::HEAD_DEADLINE, DROP_HEAD_READ);
-    if (!received)
-        return std::move(received).error();
-    if (!received->complete) {
-        if (received->head.size() >= DROP_HEAD_LIMIT)
+    if (!received.complete) {
+        if (received.head.size() >= DROP_HEAD_LIMIT)
             return Error { std::string(drop_texts::HEAD_TOO_LARGE) };
         return Error { std::string(drop_texts::CONNECTION_CLOSED) };
     }
-    return Incoming { parse_drop_request(received->head), std::move(received->rest) };
+    return Incoming { parse_drop_request(received.head), received.rest };
 }
 
 Result<void> serve_upload(int socket, Incoming const& incoming, std::string const& inbox)
@@ -98,9 +84,10 @@ Result<void> serve_upload(int socket, Incoming const& incoming, std::string cons
     VONE_TRY_VOID(sys::write_all(target.file.get(), first));
     written += first.size();
     std::vector<char> buffer(DROP_COPY_BUFFER);
+    // A body that falls below the minimum rate is cut like a failed read: the partial file stays.
+    core::BodyReader body(socket, length - written);
     while (written < length) {
-        auto const wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - written, buffer.size()));
-        auto const got = VONE_TRY(receive(socket, buffer.data(), wanted));
+        auto const got = VONE_TRY(body.read_some(buffer.data(), buffer.size()));
         if (got == 0)
             break; // the phone stopped sending: what arrived is kept
         VONE_TRY_VOID(sys::write_all(target.file.get(), std::string_view(buffer.data(), got)));
@@ -126,9 +113,9 @@ Result<void> serve_note(int socket, Incoming const& incoming)
         return write_quick_drop_response(socket, "413 Payload Too Large", "text/plain", drop_texts::NOTE_TOO_LONG);
     auto body = incoming.body_start.substr(0, static_cast<std::size_t>(length));
     char buffer[NOTE_READ];
+    core::BodyReader reader(socket, length - body.size());
     while (body.size() < length) {
-        auto const wanted = std::min<std::size_t>(static_cast<std::size_t>(length) - body.size(), NOTE_READ);
-        auto const got = VONE_TRY(receive(socket, buffer, wanted));
+        auto const got = VONE_TRY(reader.read_some(buffer, sizeof buffer));
         if (got == 0)
             break;
         body.append(buffer, got);
@@ -178,10 +165,11 @@ Result<void> write_quick_drop_response(int socket, std::string_view status, std:
     return core::send_all(socket, body);
 }
 
-Result<void> handle_quick_drop_request(int socket, std::string const& client_address)
+Result<void> handle_quick_drop_request(int socket, core::ReceivedHead const& received,
+    std::string const& client_address)
 {
     set_timeouts(socket);
-    auto const incoming = VONE_TRY(read_request(socket));
+    auto const incoming = VONE_TRY(read_request(received));
     auto const& request = incoming.request;
     auto const copy = copy_for_request();
 

@@ -5,7 +5,6 @@
 #include "stream_request.h"
 
 #include "core/byte_range.h"
-#include "core/connection_counter.h"
 #include "core/http_socket.h"
 
 #include <cerrno>
@@ -85,33 +84,11 @@ void serve_file(UniqueFd connection, std::string const& path, StreamRequest cons
     core::graceful_close(std::move(connection));
 }
 
-core::ConnectionCounter& connection_counter()
-{
-    static core::ConnectionCounter counter(MEDIA_SERVER_CONNECTION_LIMIT);
-    return counter;
-}
-
 void media_server_accept_loop(UniqueFd listener)
 {
-    for (;;) {
-        auto connection = core::accept_connection(listener.get());
-        if (!connection) {
-            // A full descriptor table must not turn this loop into a busy one.
-            if (connection.error().os_error == EMFILE || connection.error().os_error == ENFILE)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        auto slot = connection_counter().try_acquire();
-        if (!slot)
-            continue; // closed at once by its owner going out of scope
-        try {
-            std::thread([connection = std::move(connection).value(), slot = std::move(*slot)]() mutable {
-                media_server_handle_connection(std::move(connection));
-            }).detach();
-        } catch (std::system_error const&) {
-            // No thread for this one: the connection is closed and the server goes on.
-        }
-    }
+    core::GateHooks hooks;
+    hooks.serve = [](core::Arrival arrival) { media_server_handle_connection(std::move(arrival)); };
+    core::run_connection_gate(std::move(listener), MEDIA_SERVER_GATE, std::move(hooks));
 }
 
 } // namespace
@@ -135,13 +112,10 @@ Result<std::uint16_t> media_server_start()
     return *port;
 }
 
-void media_server_handle_connection(UniqueFd connection)
+void media_server_handle_connection(core::Arrival arrival)
 {
-    core::prepare_connection(connection.get());
-    auto const head = core::read_head(connection.get());
-    if (!head)
-        return; // nothing arrived in time, or the peer left: closed without an answer
-    auto const request = parse_stream_request(head->head);
+    auto connection = std::move(arrival.connection);
+    auto const request = parse_stream_request(arrival.head.head);
     auto const origin = choose_origin(request.origin.value_or(""));
     if (request.method == "OPTIONS")
         return answer_and_close(std::move(connection), preflight_head(origin));

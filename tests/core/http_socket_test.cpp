@@ -2,6 +2,7 @@
 #include "core/connection_counter.h"
 #include "core/http_response.h"
 #include "core/http_socket.h"
+#include "loopback_client.h"
 #include "core/tcp_connect.h"
 
 #include <gtest/gtest.h>
@@ -21,44 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vone;
 using namespace vone::core;
-
-// A connected pair over loopback TCP: a listener, a client and the server's accepted end.
-struct Loopback {
-    UniqueFd listener;
-    UniqueFd client;
-    UniqueFd server;
-
-    Loopback()
-    {
-        auto bound = listen_tcp("127.0.0.1", 0);
-        EXPECT_TRUE(bound) << bound.error().text;
-        listener = std::move(bound).value();
-        auto const port = local_port(listener.get());
-        EXPECT_TRUE(port);
-        auto connected = tcp_connect("127.0.0.1", *port, 2s);
-        EXPECT_TRUE(connected);
-        client = std::move(connected).value();
-        auto accepted = accept_connection(listener.get());
-        EXPECT_TRUE(accepted);
-        server = std::move(accepted).value();
-    }
-};
-
-std::string read_until_closed(int fd)
-{
-    std::string all;
-    char buffer[4096];
-    for (int rounds = 0; rounds < 100000; ++rounds) {
-        pollfd entry { fd, POLLIN, 0 };
-        if (::poll(&entry, 1, 5000) <= 0)
-            break;
-        auto const got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        all.append(buffer, static_cast<std::size_t>(got));
-    }
-    return all;
-}
+using vone::test::answer_of;
+using vone::test::Loopback;
 
 TEST(HttpSocket, ListenerIsCloseOnExecAndReportsItsPort)
 {
@@ -142,7 +107,7 @@ TEST(HttpSocket, GracefulCloseDeliversTheWholeAnswerToAPeerThatStillWrites)
         ASSERT_TRUE(send_all(pair.server.get(), answer));
         graceful_close(std::move(pair.server));
     });
-    auto const received = read_until_closed(pair.client.get());
+    auto const received = answer_of(pair.client.get());
     pair.client.reset();
     server.join();
     EXPECT_EQ(received.size(), answer.size());
@@ -179,7 +144,7 @@ TEST(ChunkedRelay, RelaysAPipeInBoundedChunks)
         (void)send_all(pair.server.get(), LAST_CHUNK);
         pair.server.reset();
     });
-    auto const body = read_until_closed(pair.client.get());
+    auto const body = answer_of(pair.client.get());
     writer.join();
     relay.join();
     EXPECT_EQ(decode_http_chunks(body), data);

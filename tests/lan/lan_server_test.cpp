@@ -1,6 +1,7 @@
 // The LAN media server as televisions and browsers reach it: started through the command runner,
 // then reached with curl and raw sockets on the loopback interface.
 #include "core/command_runner.h"
+#include "core/loopback_client.h"
 
 #include "core/http_socket.h"
 #include "core/tcp_connect.h"
@@ -358,6 +359,33 @@ TEST_F(LanServer, ServesFilesWithRanges)
     EXPECT_TRUE(curl({ url("/media/1") }).starts_with("HTTP/1.1 404 Not Found"));
     fs::remove(media() / "A.mkv");
     put_file(media() / "A.mkv", "mkv");
+}
+
+TEST_F(LanServer, HostileConnectionsBesideANormalClient)
+{
+    start_salon();
+    auto const port_now = port();
+    vone::test::HostileClients const hostiles[] {
+        { "idle", "127.0.3.", 10, 20, "" },
+        { "slow head", "127.0.4.", 50, 4, "GET / HTTP/1.1\r\nX-Slow: " },
+        { "slow body", "127.0.5.", 1, 8, "POST /dlna/control HTTP/1.1\r\nContent-Length: 1000\r\n\r\n<s:Envelope" },
+    };
+    std::map<std::string, std::vector<vone::UniqueFd>> held;
+    for (auto const& hostile : hostiles) {
+        held[hostile.name] = vone::test::open_hostile(hostile, port_now);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(curl({ url("/dlna/device.xml") }).starts_with("HTTP/1.1 200 OK")) << hostile.name;
+    }
+    // A Browse whose body stalls is answered at the request deadline with the whole library; heads
+    // that never end and idle connections are closed unanswered.
+    for (auto const& connection : held["slow body"]) {
+        auto const answer = vone::test::answer_of(connection.get());
+        EXPECT_NE(answer.find("<NumberReturned>5</NumberReturned>"), std::string::npos) << answer;
+    }
+    for (auto const* name : { "slow head", "idle" }) {
+        for (std::size_t i = held[name].size() - 10; i < held[name].size(); ++i)
+            EXPECT_EQ(vone::test::answer_of(held[name][i].get()), "") << name;
+    }
 }
 
 TEST_F(LanServer, BoundsTranscodesAndEndsTheirFfmpeg)

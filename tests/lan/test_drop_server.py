@@ -3,7 +3,6 @@ and raw sockets from several loopback addresses. One server for the whole file, 
 the tests run in file order, and the one that locks every address comes last."""
 import json
 import re
-import select
 import socket
 import struct
 import subprocess
@@ -256,7 +255,7 @@ def test_state_downloads_and_unknown_routes(runner, server, tmp_path):
     assert "Content-Length: 5\r\n" in head and body == b"grown"
 
 
-def test_heads_in_pieces_too_large_and_trickling_clients(server):
+def test_heads_in_pieces_and_too_large(server):
     port, pin = server["port"], server["pin"]
     answer = exchange(port, f"GET /api/state?pin={pin} HTTP/1.1\r\nHost: x\r\nX-Pad: {'p' * 200}\r\n\r\n".encode(),
                       pieces=10, pause=0.001)
@@ -268,31 +267,45 @@ def test_heads_in_pieces_too_large_and_trickling_clients(server):
             pass
         assert not read_all(s, timeout=15)
 
-    # Twelve clients from one address hold their connections with a trickle; the server takes eight of
-    # them and closes the others at once, and a client from another address is still answered.
-    held = []
-    for _ in range(12):
-        s = connect(port, source="127.0.0.7")
-        s.sendall(b"G")
-        held.append(s)
-    open_ones = list(held)
-    closed = 0
-    deadline = time.monotonic() + 3
-    while open_ones and time.monotonic() < deadline:
-        ready, _, _ = select.select(open_ones, [], [], max(deadline - time.monotonic(), 0))
-        for s in ready:
-            try:
-                gone = s.recv(10) == b""
-            except ConnectionResetError:
-                gone = True
-            if gone:
-                closed += 1
-                open_ones.remove(s)
-    assert closed == 4
-    head, _ = get(port, f"/?pin={pin}", source="127.0.0.8")
+
+def test_hostile_connections_beside_a_normal_client(runner, server):
+    """Idle connections, heads that never end and uploads that trickle (with the right PIN) are held
+    open while a normal client asks; then the trickling uploads are cut, their partial files kept
+    unrecorded, and the connections without a whole head closed unanswered at its deadline."""
+    port, pin = server["port"], server["pin"]
+    trickle = f"POST /upload?pin={pin}&name=trickle.bin HTTP/1.1\r\nContent-Length: 100000\r\n\r\nx".encode()
+    rows = [
+        # name, network, addresses, connections per address, bytes each sends before keeping still
+        ("idle", "127.0.3.", 10, 20, b""),
+        ("slow head", "127.0.4.", 50, 4, b"GET / HTTP/1.1\r\nX-Slow: "),
+        ("slow body", "127.0.5.", 2, 8, trickle),
+    ]
+    received = len(runner.value("drop_status")["receivedFiles"])
+    held = {}
+    for name, network, addresses, per_address, sent in rows:
+        held[name] = []
+        for a in range(1, addresses + 1):
+            for _ in range(per_address):
+                s = connect(port, source=f"{network}{a}", timeout=40)
+                if sent:
+                    s.sendall(sent)
+                held[name].append(s)
+        for i in range(3):
+            head, _ = get(port, f"/api/state?pin={pin}", source=f"127.0.2.{i + 1}")
+            assert status_code(head) == 200, name
+    # Each trickling upload is cut once a window passes below the minimum rate: no answer, and its
+    # partial file stays in the inbox unrecorded.
+    for s in held["slow body"]:
+        assert not read_all(s, timeout=40)
+    assert sorted(p.stat().st_size for p in runner.inbox.glob("trickle*.bin")) == [1] * 16
+    assert len(runner.value("drop_status")["receivedFiles"]) == received
+    for s in held["slow head"][-20:] + held["idle"][-20:]:
+        assert not read_all(s, timeout=40)
+    for sockets in held.values():
+        for s in sockets:
+            s.close()
+    head, _ = get(port, f"/?pin={pin}", source="127.0.2.1")
     assert status_code(head) == 200
-    for s in held:
-        s.close()
 
 
 def test_open_inbox_creates_the_folder_and_hands_it_to_the_opener(runner):

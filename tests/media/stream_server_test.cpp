@@ -1,6 +1,7 @@
 // The local stream server as the pages reach it: URLs from the runner, then curl and raw sockets on
 // the loopback interface.
 #include "core/command_runner.h"
+#include "core/loopback_client.h"
 #include "media_test_env.h"
 
 #include "core/http_socket.h"
@@ -268,6 +269,30 @@ TEST_F(StreamServer, RawHeadsSplitOddlyWrittenOrNeverSent)
     auto const waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, 9s);
     EXPECT_LT(waited, 14s);
+}
+
+TEST_F(StreamServer, HostileLocalConnectionsBesideThePages)
+{
+    auto const url = url_of(folder() / "clip.mkv");
+    auto const port_now = port();
+    // The pages' own address is among them: its oldest waiting connections give way to newer ones.
+    vone::test::HostileClients const hostiles[] {
+        { "idle", "127.0.3.", 10, 20, "" },
+        { "slow head", "127.0.4.", 50, 4, "GET /stream HTTP/1.1\r\nX-Slow: " },
+        { "idle from the pages' address", "127.0.0.", 1, 100, "" },
+        // Bodies are never read here: the request is answered at once.
+        { "slow body", "127.0.5.", 1, 4, "GET /stream HTTP/1.1\r\nContent-Length: 1000\r\n\r\nx" },
+    };
+    std::vector<vone::UniqueFd> held;
+    for (auto const& hostile : hostiles) {
+        for (auto& connection : vone::test::open_hostile(hostile, port_now))
+            held.push_back(std::move(connection));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(curl({ url }), file_head(200, "video/x-matroska", 1000, "") + bytes_of(0, 1000)) << hostile.name;
+    }
+    EXPECT_EQ(vone::test::answer_of(held.back().get()), FORBIDDEN);
+    for (std::size_t i = held.size() - 14; i < held.size() - 4; ++i)
+        EXPECT_EQ(vone::test::answer_of(held[i].get()), "");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace vone::lan {
+namespace vone::core {
 
 class ClientSlots {
 public:
@@ -36,4 +36,4 @@ private:
     std::map<std::string, std::size_t> m_per_client;
 };
 
-} // namespace vone::lan
+} // namespace vone::core

@@ -1,5 +1,5 @@
 // The bounds on connections served at once: per client address and in all.
-#include "lan/client_slots.h"
+#include "core/client_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using vone::lan::ClientSlots;
+using vone::core::ClientSlots;
 
 TEST(ClientSlots, EachClientHasItsShareAndAllTogetherTheirLimit)
 {

@@ -1,6 +1,6 @@
 #include "client_slots.h"
 
-namespace vone::lan {
+namespace vone::core {
 
 ClientSlots::ClientSlots(std::size_t total_limit, std::size_t per_client_limit)
     : m_total_limit(total_limit)
@@ -35,4 +35,4 @@ std::size_t ClientSlots::active() const
     return m_total;
 }
 
-} // namespace vone::lan
+} // namespace vone::core
