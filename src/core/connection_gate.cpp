@@ -11,8 +11,10 @@
 #include <memory>
 #include <netinet/in.h>
 #include <optional>
+#include <mutex>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -28,6 +30,22 @@ constexpr std::uint64_t WAKE_TAG = 1;
 constexpr int EVENTS_PER_WAIT = 64;
 constexpr int ACCEPTS_PER_EVENT = 64;
 constexpr std::size_t READ_PIECE = 4096;
+constexpr rlim_t DESCRIPTORS_WANTED = 16384;
+
+void raise_descriptor_limit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return;
+        auto const wanted = std::min(limit.rlim_max, DESCRIPTORS_WANTED);
+        if (limit.rlim_cur < wanted) {
+            limit.rlim_cur = wanted;
+            (void)::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
+}
 
 // Failures of one waiting connection (it was reset before we took it, its network went away): the
 // next connection may well be accepted, so the gate goes on.
@@ -431,6 +449,7 @@ private:
 
 void run_connection_gate(UniqueFd listener, GateLimits const& limits, GateHooks hooks)
 {
+    raise_descriptor_limit();
     Gate(std::move(listener), limits, std::move(hooks)).run();
 }
 

@@ -23,9 +23,11 @@ struct GateLimits {
     // Connections whose head is not yet whole (or whose request waits for a serving thread), in all
     // and per client address. A newcomer is always taken: at its address's bound the oldest waiting
     // connection of that address is closed, at the total bound the oldest of the address holding the
-    // most. A normal client's head comes at once, so only the long waiting ones are ever closed.
-    std::size_t waiting = 256;
-    std::size_t waiting_per_address = 16;
+    // most. A normal client's head comes at once, so only the long waiting ones are ever closed. The
+    // bounds are wide, since a waiting connection costs little and every one closed early comes back
+    // at once from a hostile client, crowding the listener's queue.
+    std::size_t waiting = 1024;
+    std::size_t waiting_per_address = 32;
     // Requests served at once, each on its own thread, in all and per client address. A request
     // beyond either bound waits until a serving thread ends, for at most the head deadline again.
     std::size_t serving = 64;
@@ -55,7 +57,13 @@ struct GateHooks {
 // Runs the gate on the calling thread until keep_running says no or accepting fails for another
 // reason than a passing one; then closes the listener and every connection still waiting, unanswered.
 // Requests already being served run on to their end. The listener must be a listening TCP socket.
+// The first gate raises the process's soft limit on open descriptors towards its hard limit, since
+// the usual 1024 would run out before the bounds on waiting connections.
 void run_connection_gate(UniqueFd listener, GateLimits const& limits, GateHooks hooks);
+
+// The listen queue of the servers behind a gate: room for a burst of connections, such as those a
+// hostile client opens again when the gate closes them at their deadline.
+inline constexpr int GATE_LISTEN_BACKLOG = 1024;
 
 // The numeric text of an IPv4 or IPv6 socket address; "127.0.0.1" when it has none.
 std::string peer_address_text(sockaddr const* address);

@@ -29,7 +29,7 @@ inline constexpr std::chrono::milliseconds DLNA_REQUEST_DEADLINE { 10'000 };
 // How long the accept loop waits for a connection before it looks at the running flag again.
 inline constexpr std::chrono::milliseconds DLNA_ACCEPT_POLL { 60 };
 inline constexpr core::GateLimits DLNA_GATE { .head_limit = DLNA_HEAD_LIMIT, .head_deadline = DLNA_REQUEST_DEADLINE,
-    .waiting = 256, .waiting_per_address = 16, .serving = DLNA_CONNECTION_LIMIT,
+    .waiting = 1024, .waiting_per_address = 32, .serving = DLNA_CONNECTION_LIMIT,
     .serving_per_address = DLNA_CONNECTIONS_PER_CLIENT, .tick = DLNA_ACCEPT_POLL };
 
 using RunningFlag = std::shared_ptr<std::atomic<bool>>;

@@ -109,9 +109,9 @@ Result<DlnaStatus> dlna_start(std::vector<std::string> const& folders, std::uint
         }
     }
 
-    auto listener = core::listen_tcp("0.0.0.0", wanted_port);
+    auto listener = core::listen_tcp("0.0.0.0", wanted_port, core::GATE_LISTEN_BACKLOG);
     if (!listener) {
-        listener = core::listen_tcp("0.0.0.0", 0);
+        listener = core::listen_tcp("0.0.0.0", 0, core::GATE_LISTEN_BACKLOG);
         if (!listener)
             return Error { fill(texts::SERVER_START_FAILED, listener.error().text), listener.error().os_error };
     }

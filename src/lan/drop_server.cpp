@@ -48,7 +48,7 @@ Result<QuickDropStatus> start_quick_drop(std::uint16_t port)
     UniqueFd listener;
     std::uint16_t bound = 0;
     for (std::uint32_t candidate = walk.first; candidate <= walk.last; ++candidate) {
-        auto attempt = core::listen_tcp("0.0.0.0", static_cast<std::uint16_t>(candidate), 128);
+        auto attempt = core::listen_tcp("0.0.0.0", static_cast<std::uint16_t>(candidate), core::GATE_LISTEN_BACKLOG);
         if (attempt) {
             listener = std::move(attempt).value();
             bound = static_cast<std::uint16_t>(candidate);

@@ -18,7 +18,7 @@ namespace vone::lan {
 inline constexpr std::size_t DROP_CONNECTION_LIMIT = 64;
 inline constexpr std::size_t DROP_CONNECTIONS_PER_CLIENT = 8;
 inline constexpr core::GateLimits DROP_GATE { .head_limit = DROP_HEAD_LIMIT, .head_deadline = core::HEAD_DEADLINE,
-    .waiting = 256, .waiting_per_address = 16, .serving = DROP_CONNECTION_LIMIT,
+    .waiting = 1024, .waiting_per_address = 32, .serving = DROP_CONNECTION_LIMIT,
     .serving_per_address = DROP_CONNECTIONS_PER_CLIENT, .tick = std::chrono::milliseconds(80) };
 
 // The ports a start tries, first and last included: the port asked for when it is 1024 or more, else

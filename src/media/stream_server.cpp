@@ -100,7 +100,7 @@ Result<std::uint16_t> media_server_start()
     std::lock_guard lock(guard);
     if (port)
         return *port;
-    auto listener = VONE_TRY(core::listen_tcp("127.0.0.1", 0, 128));
+    auto listener = VONE_TRY(core::listen_tcp("127.0.0.1", 0, core::GATE_LISTEN_BACKLOG));
     auto const bound = core::local_port(listener.get());
     (void)media_stream_token();
     try {

@@ -16,7 +16,7 @@ namespace vone::media {
 // process cannot crowd the pages' own out.
 inline constexpr std::size_t MEDIA_SERVER_CONNECTION_LIMIT = 64;
 inline constexpr core::GateLimits MEDIA_SERVER_GATE { .head_limit = core::HEAD_LIMIT,
-    .head_deadline = core::HEAD_DEADLINE, .waiting = 256, .waiting_per_address = 64,
+    .head_deadline = core::HEAD_DEADLINE, .waiting = 1024, .waiting_per_address = 64,
     .serving = MEDIA_SERVER_CONNECTION_LIMIT, .serving_per_address = MEDIA_SERVER_CONNECTION_LIMIT };
 
 // Starts the server on first use (listener on 127.0.0.1 with a port the system chooses, accept thread
