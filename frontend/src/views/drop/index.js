@@ -117,7 +117,7 @@ class DropView {
     const header = el("section", { class: `vone-card vone-server-header${running ? " running" : ""}` },
       el("div", { class: "vone-server-head-row" },
         el("h2", { class: "vone-card-title vone-server-title" }, "📲 Velmarix Drop — Pont Wi-Fi PC ↔ Téléphone sans fil ni câble"),
-        el("span", { class: "vone-local-pill", id: "dpPill" }, running ? `🟢 ACTIF • PIN ${s.pin ?? ""}` : "⚪ EN VEILLE")),
+        el("span", { class: `vone-local-pill${running ? "" : " is-off"}`, id: "dpPill" }, running ? `🟢 ACTIF • PIN ${s.pin ?? ""}` : "⚪ EN VEILLE")),
       staticMarkup("p", "vone-server-lead", "Envoyez des photos, vidéos, PDF ou liens entre votre <strong>iPhone / Android</strong> et cet ordinateur sur votre Wi-Fi local — <strong>aucun compte, aucun câble, 0 octet sur Internet</strong>."),
       running
         ? button("⏹ Fermer le pont", { id: "dpStop" }, () => this.#stop())

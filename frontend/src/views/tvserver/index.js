@@ -105,7 +105,7 @@ class TvServerView {
     const header = el("section", { class: `vone-card vone-server-header${running ? " running" : ""}` },
       el("div", { class: "vone-server-head-row" },
         staticMarkup("h2", "vone-card-title vone-server-title", "📺 Serveur Média Maison (TV, Téléphone &amp; Réseau local)"),
-        el("span", { class: "vone-local-pill", id: "tvPill" }, running ? "🟢 EN LIGNE SUR VOTRE WI-FI" : "⚪ ARRÊTÉ")),
+        el("span", { class: `vone-local-pill${running ? "" : " is-off"}`, id: "tvPill" }, running ? "🟢 EN LIGNE SUR VOTRE WI-FI" : "⚪ ARRÊTÉ")),
       staticMarkup("p", "vone-server-lead", "Partagez vos dossiers de films, séries, musiques et photos sur votre Wi-Fi (façon Jellyfin / DLNA) — compatible <strong>Smart TV (Samsung, LG, Android TV), VLC, Kodi, Infuse, iPhone, Android, PS5 et Xbox</strong>."),
       el("div", { class: "tv-fields" },
         el("label", { class: "tv-field" }, el("span", {}, "Nom affiché sur votre TV (DLNA / UPnP)"), name),
