@@ -2,6 +2,7 @@
 // import and export of iCalendar files. The list is the page's "calendar" document; every change
 // is written whole and the view is drawn again from it.
 import "./calendar.css";
+import { readableTextOn } from "../../services/contrast.js";
 import { el, mirroredIcon } from "../../services/dom.js";
 import { calendarExportText, calendarImportToast, importedEvents } from "./ical.js";
 import {
@@ -71,6 +72,7 @@ function createCalendarView() {
         ...eventsOfDay(events, cell.key).slice(0, PILLS_PER_CELL).map((event) => {
           const pill = el("span", { class: "vc-pill", title: eventLabel(event) }, eventLabel(event));
           pill.style.backgroundColor = String(event.color ?? "");
+          pill.style.color = readableTextOn(event.color);
           return pill;
         }),
       );
