@@ -14,7 +14,7 @@ import { PHOTO_DOC } from "./doc-api.js";
 import { canvasBlob, canvasEncodesWebp, canvasFiltersWork, context2d, loadImage, newCanvas, readPixels } from "./canvas-kit.js";
 import { composeInto } from "./compose.js";
 import { encodeCanvas, scaledCanvas, writePicture } from "./export.js";
-import { buildLayout } from "./layout.js";
+import { MODES, buildLayout } from "./layout.js";
 import { libraryHostFactory } from "./library-host.js";
 import "./library/index.js";
 import { PHOTO_OPS } from "./ops/index.js";
@@ -163,6 +163,8 @@ class PhotoView {
       this.host?.setTab?.(mode);
       return;
     }
+    // The status title names the mode shown; the library's modes write their own above.
+    this.$("pvStatus").textContent = MODES.find(([key]) => key === mode)?.[1] ?? "";
     if (mode === "viewer") {
       this.doc.selection = null;
       this.tools.crop = null;
