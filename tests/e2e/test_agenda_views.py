@@ -118,6 +118,17 @@ def test_add_then_delete_an_event_on_a_chosen_day(session):
     pills = app.js("return [...document.querySelectorAll('#calGrid .vc-cell.selected .vc-pill')].map(p => p.textContent)")
     assert pills == ["09:00 Réveillon", "15:30 <b>Visio</b>"]
     assert app.js("return document.querySelectorAll('#view-calendar b').length") == 0
+    # In a 1024 × 680 window each pill keeps its time whole and shows the beginning of its title.
+    app.driver.set_window_size(1024, 680)
+    app.wait_for("window.innerWidth === 1024 && window.innerHeight === 680")
+    shown = app.js("""
+        return [...document.querySelectorAll('#calGrid .vc-cell.selected .vc-pill')].map((pill) => {
+          const [time, title] = [...pill.children].map((part) => part.getBoundingClientRect());
+          const box = pill.getBoundingClientRect();
+          return [time.left >= box.left && time.right <= box.right, title.width / parseFloat(getComputedStyle(pill).fontSize)];
+        });
+    """)
+    assert len(shown) == 2 and all(whole and ems >= 2 for whole, ems in shown), shown
 
     app.js("document.getElementById('calTitle').value = '  Dîner chez Léa  ';"
            "document.getElementById('calTime').value = '19:45';"

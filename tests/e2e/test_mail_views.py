@@ -19,6 +19,7 @@ from pathlib import Path
 import pytest
 
 import conftest
+from page_contrast import contrast
 
 PEERS = conftest.REPO / "tests" / "peers"
 READY = "document.documentElement.dataset.voneReady === 'true'"
@@ -529,6 +530,15 @@ def test_an_eml_file_opens_in_the_reader(mail, tmp_path):
     assert "Texte ancien" in mail.js("return document.querySelector('#view-mail iframe.mail-frame').srcdoc")
     opened = [entry for entry in mail.dialog_log() if entry["kind"] == "open"][-1]
     assert opened["options"]["filters"] == [{"name": "E-mail (.eml)", "extensions": ["eml"]}]
+    # The safety verdict and the live-refresh pill read at 4.5:1 or more in each of the three themes.
+    pills = ("#view-mail .mail-safety-safe", "#view-mail .mail-live")
+    ratios = {}
+    for _ in range(3):
+        mail.js("document.getElementById('topThemeBtn').click()")
+        theme = mail.js("return window.__VONE_SHELL__.state().settings.theme")
+        ratios[theme] = [round(contrast(mail, pill), 2) for pill in pills]
+    assert sorted(ratios) == ["dark", "girly", "light"]
+    assert all(ratio >= 4.5 for pair in ratios.values() for ratio in pair), ratios
 
 
 def test_browser_sign_in_without_a_client_id_asks_for_it(mail):

@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 import conftest
+from page_contrast import contrast
 
 READY = "document.documentElement.dataset.voneReady === 'true'"
 SIZES = [(1024, 680), (1440, 900)]
@@ -73,11 +74,13 @@ def test_update_line_never_reads_up_to_date_when_the_server_was_not_reached(app)
 TOP_BAR_BOXES = """
 const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
 const boxes = [...document.querySelectorAll('.vone-topbar button')].map((b) => [b.id, b.getBoundingClientRect()]);
-const title = document.getElementById('voneAppTitle').getBoundingClientRect();
+const heading = document.getElementById('voneAppTitle');
+const title = heading.getBoundingClientRect();
 const search = document.getElementById('topCmdBtn').getBoundingClientRect();
 return {
   outside: boxes.filter(([, r]) => !inside(r)).map(([id]) => id),
   overlap: title.left < search.right && search.left < title.right,
+  cut: heading.scrollWidth > heading.clientWidth || heading.scrollHeight > heading.clientHeight,
   wide: document.documentElement.scrollWidth > innerWidth || document.querySelector('.vone-main').scrollWidth > innerWidth,
 };
 """
@@ -91,8 +94,8 @@ def top_bar_faults(app):
     for app_id in apps:
         switch(app, app_id)
         boxes = app.js(TOP_BAR_BOXES)
-        if boxes["outside"] or boxes["overlap"] or boxes["wide"]:
-            faults[app_id] = boxes
+        if boxes["outside"] or boxes["overlap"] or boxes["wide"] or boxes["cut"]:
+            faults[app_id] = dict(boxes, title=app.js("return document.getElementById('voneAppTitle').textContent"))
         # The active rail button says so to assistive technology, and only it.
         assert app.js("return [...document.querySelectorAll('[aria-current=page]')].map((b) => b.dataset.app)") == [app_id]
     return faults
@@ -106,18 +109,6 @@ def set_theme(app, theme):
     app.wait_for(f"window.__VONE_SHELL__.state().settings.theme === {json.dumps(theme)}")
 
 
-CONTRAST = """
-const rgb = (text) => text.match(/[\\d.]+/g).slice(0, 3).map(Number);
-const luminance = (text) => {
-  const [r, g, b] = rgb(text).map((v) => v / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-};
-const fg = luminance(getComputedStyle(document.querySelector(arguments[0])).color);
-const bg = luminance(getComputedStyle(document.querySelector(arguments[1])).backgroundColor);
-return (Math.max(fg, bg) + 0.05) / (Math.min(fg, bg) + 0.05);
-"""
-
-
 @pytest.mark.parametrize("theme", ["girly", "dark", "light"])
 @pytest.mark.parametrize("width,height", SIZES)
 def test_top_bar_stays_inside_the_window_for_every_app(app, width, height, theme):
@@ -125,7 +116,7 @@ def test_top_bar_stays_inside_the_window_for_every_app(app, width, height, theme
     set_theme(app, theme)
     assert top_bar_faults(app) == {}
     # Rail group headers are readable on the rail: a contrast of at least 4.5:1.
-    assert app.js(CONTRAST, ".vone-nav-group", ".vone-rail") >= 4.5
+    assert contrast(app, ".vone-nav-group") >= 4.5
     # The rail's subtitle (the third theme's is the longest) is not cut.
     assert app.js("const s = document.getElementById('voneBrandSub'); return s.scrollWidth <= s.clientWidth"
                   " && s.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(s).fontSize) * 1.45")
@@ -134,12 +125,42 @@ def test_top_bar_stays_inside_the_window_for_every_app(app, width, height, theme
     assert title[0] == title[1] != ""
     if width < 1240:
         # Buttons reduced to their icon keep a tooltip and an accessible name.
-        for button in ("topFocusBtn", "topDefaultAppsBtn", "topThemeBtn")[:3 if theme != "girly" else 2]:
+        for button in ("topCmdBtn", "topFocusBtn", "topDefaultAppsBtn", "topThemeBtn"):
             named = app.js("const b = document.getElementById(arguments[0]);"
                            "const l = b.querySelector('.vone-btn-label');"
                            "return [b.title, getComputedStyle(l).display, l.textContent.trim(), l.getBoundingClientRect().width]",
                            button)
             assert named[0] and named[1] != "none" and named[2] and named[3] <= 1, (button, named)
+        assert small_text_faults(app, theme) == {}
+
+
+def small_text_faults(app, theme):
+    """Small texts of the views built by the tour of the apps, with their contrast when under 4.5:1."""
+    app.wait_for("[...document.querySelectorAll('#view-photos .lr-hint')].some((h) => h.textContent === 'Aucun sous-dossier')")
+    app.wait_for("!!document.querySelector('#view-home .vh-girly') === document.body.classList.contains('vone-girly')")
+    app.wait_for("document.getElementById('tvPill') && document.getElementById('dpPill')")
+    elements = {
+        "days of other months": "#view-calendar .vc-cell.dim .vc-num",
+        "empty folder list": app.js("return [...document.querySelectorAll('#view-photos .lr-hint')]"
+                                    ".find((h) => h.textContent === 'Aucun sous-dossier')"),
+        "stopped TV server": "#tvPill",
+        "stopped Drop": "#dpPill",
+    }
+    if theme != "girly":
+        elements["quick-create header"] = "#view-home .vh-quick-label"
+    faults = {name: ratio for name, element in elements.items() if (ratio := contrast(app, element)) is None or ratio < 4.5}
+    # A stopped server's state is not drawn in the running state's green.
+    stopped = app.js("""
+        const probe = document.createElement('span');
+        probe.className = 'vone-local-pill';
+        document.body.append(probe);
+        const running = getComputedStyle(probe).backgroundColor;
+        probe.remove();
+        return ['tvPill', 'dpPill'].filter((id) => getComputedStyle(document.getElementById(id)).backgroundColor === running);
+    """)
+    if stopped:
+        faults["green stopped state"] = stopped
+    return faults
 
 
 def test_each_view_keeps_its_own_scroll_position(app):

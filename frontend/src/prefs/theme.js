@@ -15,6 +15,10 @@ const SUN_ICON =
   '<svg viewBox="0 0 24 24" aria-hidden="true"><circle cx="12" cy="12" r="4"/><path d="M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4"/></svg>';
 const MOON_ICON =
   '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="M20 14.5A8.5 8.5 0 0 1 9.5 4a8.5 8.5 0 1 0 10.5 10.5z"/></svg>';
+// The third theme's label begins with its own heart: this drawing shows only where the label is
+// reduced to an icon (narrow windows).
+const HEART_ICON =
+  '<svg class="vone-narrow-icon" viewBox="0 0 24 24" aria-hidden="true"><path d="M12 20.5s-7.5-4.6-7.5-10.2A4.3 4.3 0 0 1 12 7.6a4.3 4.3 0 0 1 7.5 2.7c0 5.6-7.5 10.2-7.5 10.2z"/></svg>';
 
 /**
  * @typedef {Object} ThemeControllerOptions
@@ -70,12 +74,8 @@ class ThemeController {
     const label = this.#document.createElement("span");
     label.className = "vone-btn-label";
     label.textContent = themeButtonLabel(theme);
-    if (theme === "girly") {
-      button.replaceChildren(label);
-    } else {
-      button.innerHTML = theme === "dark" ? MOON_ICON : SUN_ICON;
-      button.append(label);
-    }
+    button.innerHTML = theme === "girly" ? HEART_ICON : theme === "dark" ? MOON_ICON : SUN_ICON;
+    button.append(label);
     button.title = THEME_BUTTON_TOOLTIP;
   }
 

@@ -70,7 +70,11 @@ function createCalendarView() {
       const box = el("button", { type: "button", class: classes.join(" "), "data-day": cell.key },
         el("span", { class: "vc-num" }, String(cell.day)),
         ...eventsOfDay(events, cell.key).slice(0, PILLS_PER_CELL).map((event) => {
-          const pill = el("span", { class: "vc-pill", title: eventLabel(event) }, eventLabel(event));
+          // Time and title in their own boxes: a narrow cell keeps the time whole and puts the
+          // title's beginning on a line of its own.
+          const pill = el("span", { class: "vc-pill", title: eventLabel(event) },
+            el("span", { class: "vc-pill-time" }, String(event.time ?? "")), " ",
+            el("span", { class: "vc-pill-title" }, String(event.title ?? "")));
           pill.style.backgroundColor = String(event.color ?? "");
           pill.style.color = readableTextOn(event.color);
           return pill;

@@ -215,7 +215,8 @@ class LibraryHost {
     const count = (id) => filterAndSort(records, { collectionId: id }).length;
     const item = (id, label, n, scope) => {
       const active = scope === this.scope && (scope === "folder" || this.collectionId === id);
-      const b = el("button", { type: "button", class: `lr-item${active ? " is-active" : ""}`, "data-collection": id }, label, el("span", { class: "lr-count" }, String(n)));
+      const b = el("button", { type: "button", class: `lr-item${active ? " is-active" : ""}`, "data-collection": id },
+        el("span", { class: "lr-item-label" }, label), el("span", { class: "lr-count" }, String(n)));
       b.addEventListener("click", () => {
         this.scope = scope;
         this.collectionId = scope === "folder" ? "all" : id;
