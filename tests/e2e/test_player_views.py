@@ -291,6 +291,23 @@ def test_two_tracks_crossfade_on_the_decks(session, media):
     assert not app.js("return document.getElementById('muDeckB').paused")
 
 
+def test_music_play_controls_are_in_view_in_a_small_window(session):
+    app = session.app
+    session.switch("music")
+    size = app.driver.get_window_size()
+    app.driver.set_window_size(1024, 680)
+    try:
+        app.wait_for("window.innerWidth === 1024 && window.innerHeight === 680")
+        app.js("document.getElementById('view-music').scrollTop = 0")
+        below = app.js("""
+            return ['muPrevBtn', 'muPlayBtn', 'muNextBtn', 'muSeek']
+              .filter((id) => document.getElementById(id).getBoundingClientRect().bottom > innerHeight);
+        """)
+        assert below == []
+    finally:
+        app.driver.set_window_size(size["width"], size["height"])
+
+
 def next_prompt(driver):
     return WebDriverWait(driver, MEDIA_TIMEOUT).until(expected_conditions.alert_is_present())
 
