@@ -134,6 +134,12 @@ Result<struct stat> stat_regular_file(std::string const& path)
     return st;
 }
 
+bool names_special_file(std::string const& path)
+{
+    auto const st = stat(path);
+    return st && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode);
+}
+
 Result<std::string> read_regular_file(std::string const& path, std::uint64_t max_bytes)
 {
     auto fd = VONE_TRY(open_regular_file(path));

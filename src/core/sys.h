@@ -36,6 +36,10 @@ Result<UniqueFd> open_regular_file(std::string const& path);
 // pipe or a device would hold that program for good.
 Result<struct stat> stat_regular_file(std::string const& path);
 
+// Whether the path names, symbolic links followed, something that exists and is neither a regular
+// file nor a folder: a named pipe, a device or a socket.
+bool names_special_file(std::string const& path);
+
 // Reads a whole regular file that the user named (see open_regular_file). A file that holds more
 // than max_bytes is refused with "File too large".
 Result<std::string> read_regular_file(std::string const& path, std::uint64_t max_bytes = UINT64_MAX);

@@ -80,7 +80,7 @@ Result<std::vector<std::int16_t>> extract_pcm_8k(std::string const& path)
 {
     auto const ffmpeg = VONE_TRY(require_ffmpeg());
     // A named pipe or a device would hold ffmpeg for good; like a missing file, it has no audio.
-    if (!sys::stat_regular_file(path))
+    if (sys::names_special_file(path))
         return Error { std::string(texts::NO_USABLE_AUDIO) };
     core::ChildOptions options;
     options.standard_output = core::Output::Stream;

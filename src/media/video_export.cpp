@@ -248,7 +248,7 @@ Result<VideoExportState> internal::run_video_export(VideoExportRequest const& re
         before_start();
     // A named pipe or a device as the source would hold ffmpeg, and so the export, for good: it fails
     // at once as an export of a missing file does.
-    if (!sys::stat_regular_file(request.input_path))
+    if (sys::names_special_file(request.input_path))
         return finished_state(request, false, start);
 
     core::ChildOptions options;
