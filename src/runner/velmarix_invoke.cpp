@@ -87,6 +87,10 @@ int main(int argc, char** argv)
     // so they need not stay in step with C's: in step, std::cin takes a batch line one character at a
     // time, which a line holding megabytes of byte values makes slower than the rest of the call.
     std::ios::sync_with_stdio(false);
+    // Nor is std::cin tied to std::cout: reading the next line would then flush the replies from the
+    // reading thread, beside the thread that writes them under its lock, and mix their lines. Each
+    // reply is flushed where it is written.
+    std::cin.tie(nullptr);
     // The program runs under the user's locale, which its toolkit sets; commands must behave the same
     // here, so the runner takes it too.
     std::setlocale(LC_ALL, "");

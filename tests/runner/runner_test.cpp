@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <poll.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,6 +265,34 @@ TEST_F(Runner, BatchRefusesLinesThatAreNotRequests)
     }
     EXPECT_EQ(batch.wait_exit(), 0);
     EXPECT_EQ(batch.unread(), "");
+}
+
+TEST_F(Runner, BatchPrintsEachReplyOnceOnALineOfItsOwn)
+{
+    // Replies are written while the next lines are still being read; were the reading thread to print
+    // them too, some would come twice or two to a line. A race shows only now and then, hence three
+    // batches of quick calls.
+    std::string requests;
+    for (int id = 0; id < 300; ++id) {
+        requests += R"({"id":)" + std::to_string(id) + R"(,"cmd":"media_stream_url","args":{"filePath":"/films/)"
+            + std::to_string(id) + R"(.mp4"}})" "\n";
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        vone::test::RunnerSession batch;
+        ASSERT_EQ(batch.start({ "--batch" }), "");
+        ASSERT_TRUE(batch.write(requests));
+        batch.close_input();
+        std::set<int> seen;
+        for (int i = 0; i < 300; ++i) {
+            auto const reply = reply_of(batch.read_line());
+            ASSERT_TRUE(reply.is_object()) << "reply " << i;
+            EXPECT_TRUE(reply["value"].get<std::string>().starts_with("http://127.0.0.1:")) << reply.dump();
+            EXPECT_TRUE(seen.insert(reply["id"].get<int>()).second) << "twice: " << reply.dump();
+        }
+        EXPECT_EQ(batch.wait_exit(), 0);
+        EXPECT_EQ(batch.unread(), "");
+    }
 }
 
 TEST_F(Runner, BatchEndingWhileACallRunsStillPrintsItsReply)
