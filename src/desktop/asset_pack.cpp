@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <fstream>
@@ -187,13 +188,15 @@ Result<void> write_table_sources(std::vector<PackedFile> const& files, fs::path 
     std::string blob;
     std::ostringstream entries;
     std::ostringstream hashes;
+    // Scripts with the same bytes (the bundler's empty chunks) share one source in the policy.
+    std::set<std::string> listed_hashes;
     for (auto const& file : files) {
         // Each file starts on a 16-byte boundary; the padding is never read.
         blob.resize((blob.size() + 15) / 16 * 16, '\0');
         entries << "    { " << cpp_string_literal(file.path) << ", " << blob.size() << "u, " << file.compressed.size()
                 << "u, " << file.plain_size << "u, " << cpp_string_literal(file.sha256_base64) << " },\n";
         blob.append(file.compressed);
-        if (is_script_path(file.path))
+        if (is_script_path(file.path) && listed_hashes.insert(file.sha256_base64).second)
             hashes << "    " << cpp_string_literal(script_hash_source(file.sha256_base64)) << ",\n";
     }
     // The assembler wants at least one byte after the label; an empty front end still builds.
