@@ -211,17 +211,19 @@ def test_a_cut_label_keeps_its_beginning(app):
     app.wait_for("[...document.querySelectorAll('#view-calendar .vc-pill')].some((p) => p.textContent.includes('Réunion'))")
     kept = app.js("""
         const pill = [...document.querySelectorAll('#view-calendar .vc-pill')].find((p) => p.textContent.includes('Réunion'));
-        const text = pill.firstChild;
+        const title = pill.querySelector('.vc-pill-title');
+        const text = title.firstChild;
         const range = document.createRange();
         range.setStart(text, 0); range.setEnd(text, 1);
         const first = range.getBoundingClientRect();
-        const box = pill.getBoundingClientRect();
-        return { cut: pill.scrollWidth > pill.clientWidth, text: text.textContent,
+        const box = title.getBoundingClientRect();
+        return { cut: title.scrollWidth > title.clientWidth, text: text.textContent, pill: pill.textContent,
                  firstInside: first.left >= box.left - 0.5 && first.right <= box.right + 0.5,
                  firstAtStart: first.left - box.left < box.right - first.right };
     """)
-    # The label is longer than its pill: its beginning ("10:00 Réu…") shows at the pill's left edge
-    # and the ellipsis takes its end.
+    # The title is longer than its pill: its beginning ("Réu…") shows at the left edge of its box,
+    # after the time, and the ellipsis takes its end.
     assert kept["cut"], kept
-    assert kept["text"].startswith("10:00 Réunion")
+    assert kept["pill"].startswith("10:00 Réunion"), kept
+    assert kept["text"].startswith("Réunion"), kept
     assert kept["firstInside"] and kept["firstAtStart"], kept
