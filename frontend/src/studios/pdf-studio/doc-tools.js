@@ -25,16 +25,17 @@ export function createDocTools(root, helpers, api, renderer) {
   };
 
   async function runOcr() {
-    const Tesseract = await helpers.loadLibrary("tesseract").catch(() => null);
-    if (!Tesseract) {
-      toast("Moteur OCR Tesseract non chargé.");
-      return;
-    }
     const button = $("#psOcrPageBtn");
     const page = state.pages[state.activePageIdx];
+    // The button says the work has begun at once, while the recognition engine may still be loading.
     button.disabled = true;
     button.textContent = "⏳ OCR en cours (local)…";
     try {
+      const Tesseract = await helpers.loadLibrary("tesseract").catch(() => null);
+      if (!Tesseract) {
+        toast("Moteur OCR Tesseract non chargé.");
+        return;
+      }
       const result = await Tesseract.recognize($("#psBaseCanvas"), "fra+eng");
       const text = String(result?.data?.text ?? "").trim();
       page.ocrText = text;
