@@ -178,4 +178,4 @@ function rewritePng(bytes, tiff, meta) {
   return concat(parts);
 }
 
-export { concat, crc32, inspectJpeg, inspectPng, jpegSegments, pngChunks, rewriteJpeg, rewritePng };
+export { concat, crc32, inspectJpeg, inspectPng, jpegSegments, pngChunk, pngChunks, rewriteJpeg, rewritePng };
