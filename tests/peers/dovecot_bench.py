@@ -183,6 +183,14 @@ def accepting(port):
         return False
 
 
+def written_pid(pid_file):
+    try:
+        words = pid_file.read_text().split()
+    except OSError:
+        return None
+    return int(words[0]) if words and words[0].isdigit() else None
+
+
 def start(root):
     # A bench left by an earlier run is stopped and replaced: every run starts with empty mailboxes.
     stop(root)
@@ -203,12 +211,13 @@ def start(root):
             continue
         # The master accepts connections a moment before it writes its pid file: both are awaited,
         # or a retry would find the first daemon still running and unaccounted for.
+        # The file is made before its number is written, so it counts only once it holds one.
         pid_file = root / "run" / "master.pid"
         until = time.monotonic() + START_LIMIT
-        while time.monotonic() < until and not (accepting(imap_port) and accepting(imaps_port) and pid_file.is_file()):
+        while time.monotonic() < until and not (accepting(imap_port) and accepting(imaps_port) and written_pid(pid_file)):
             time.sleep(0.05)
-        if accepting(imap_port) and pid_file.is_file():
-            pid = int(pid_file.read_text().split()[0])
+        pid = written_pid(pid_file)
+        if accepting(imap_port) and pid:
             info = {
                 "imap_port": imap_port,
                 "imaps_port": imaps_port,
@@ -242,8 +251,11 @@ def stop(root):
     pid_file = root / "run" / "master.pid"
     if not pid_file.is_file():
         return 0
-    pid = int(pid_file.read_text().split()[0])
-    if alive(pid):
+    until = time.monotonic() + STOP_LIMIT
+    while written_pid(pid_file) is None and time.monotonic() < until:
+        time.sleep(0.05)
+    pid = written_pid(pid_file)
+    if pid and alive(pid):
         os.kill(pid, signal.SIGTERM)
         until = time.monotonic() + STOP_LIMIT
         while alive(pid) and time.monotonic() < until:
