@@ -136,7 +136,9 @@ def serve(root, bench):
                                       auth_exclude_mechanism=["PLAIN"], **common))
     for controller in controllers:
         controller.start()
-    (root / "ports.json").write_text(json.dumps(ports))
+    # Renamed into place, so the starter waiting for the file never reads half of it.
+    (root / "ports.json.part").write_text(json.dumps(ports))
+    os.replace(root / "ports.json.part", root / "ports.json")
     stopped = []
     signal.signal(signal.SIGTERM, lambda *_: stopped.append(True))
     while not stopped:
