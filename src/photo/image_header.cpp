@@ -31,47 +31,6 @@ std::optional<PixelSize> non_empty(std::uint32_t width, std::uint32_t height)
     return PixelSize { width, height };
 }
 
-std::optional<PixelSize> jpeg_size(int fd)
-{
-    auto const start = read_exactly(fd, 2);
-    if (!start || *start != "\xFF\xD8")
-        return std::nullopt;
-    for (int segment = 0; segment < MAX_JPEG_SEGMENTS; ++segment) {
-        auto marker = read_exactly(fd, 2);
-        if (!marker || byte_at(*marker, 0) != 0xFF)
-            return std::nullopt;
-        // Fill bytes: any number of 0xFF may precede a marker code.
-        int fills = 0;
-        while (byte_at(*marker, 1) == 0xFF && fills++ < 64) {
-            auto next = read_exactly(fd, 1);
-            if (!next)
-                return std::nullopt;
-            *marker = std::string("\xFF") + *next;
-        }
-        std::uint32_t const code = byte_at(*marker, 1);
-        if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
-            continue; // markers without a length
-        if (code == 0xD9 || code == 0xDA)
-            return std::nullopt;
-        auto const length_bytes = read_exactly(fd, 2);
-        if (!length_bytes)
-            return std::nullopt;
-        std::uint32_t const length = be16(*length_bytes, 0);
-        if (length < 2)
-            return std::nullopt;
-        bool const is_frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-        if (is_frame) {
-            auto const frame = read_exactly(fd, 5);
-            if (!frame)
-                return std::nullopt;
-            return non_empty(be16(*frame, 3), be16(*frame, 1));
-        }
-        if (::lseek(fd, length - 2, SEEK_CUR) < 0)
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 std::optional<PixelSize> png_size_of(std::string_view head)
 {
     if (head.size() < 24 || head.substr(0, 8) != PNG_SIGNATURE || head.substr(12, 4) != "IHDR")
@@ -155,6 +114,50 @@ std::uint32_t png_bits(std::string_view head)
 
 } // namespace
 
+std::optional<PixelSize> jpeg_size(FileHead& file)
+{
+    std::uint64_t at = 0;
+    auto const start = file.bytes_at(at, 2);
+    if (!start || *start != "\xFF\xD8")
+        return std::nullopt;
+    at += 2;
+    for (int segment = 0; segment < MAX_JPEG_SEGMENTS; ++segment) {
+        auto const marker = file.bytes_at(at, 2);
+        if (!marker || byte_at(*marker, 0) != 0xFF)
+            return std::nullopt;
+        std::uint32_t code = byte_at(*marker, 1);
+        at += 2;
+        // Fill bytes: any number of 0xFF may precede a marker code.
+        for (int fills = 0; code == 0xFF && fills < 64; ++fills) {
+            auto const next = file.bytes_at(at, 1);
+            if (!next)
+                return std::nullopt;
+            code = byte_at(*next, 0);
+            at += 1;
+        }
+        if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue; // markers without a length
+        if (code == 0xD9 || code == 0xDA)
+            return std::nullopt;
+        auto const length_bytes = file.bytes_at(at, 2);
+        if (!length_bytes)
+            return std::nullopt;
+        std::uint32_t const length = be16(*length_bytes, 0);
+        if (length < 2)
+            return std::nullopt;
+        at += 2;
+        bool const is_frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (is_frame) {
+            auto const frame = file.bytes_at(at, 5);
+            if (!frame)
+                return std::nullopt;
+            return non_empty(be16(*frame, 3), be16(*frame, 1));
+        }
+        at += length - 2;
+    }
+    return std::nullopt;
+}
+
 std::optional<HeaderFormat> header_format_for_ext(std::string_view ext)
 {
     if (ext == "jpg" || ext == "jpeg")
@@ -214,8 +217,10 @@ std::optional<IcoChoice> choose_ico_entry(std::string_view file)
 std::optional<PixelSize> read_header_size(int fd, HeaderFormat format)
 {
     switch (format) {
-    case HeaderFormat::Jpeg:
-        return jpeg_size(fd);
+    case HeaderFormat::Jpeg: {
+        FileHead file(fd);
+        return jpeg_size(file);
+    }
     case HeaderFormat::Tiff:
         return tiff_size(fd);
     case HeaderFormat::Ico: {

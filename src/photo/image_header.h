@@ -18,6 +18,11 @@ enum class HeaderFormat { Jpeg, Png, Bmp, Tiff, Ico, Tga };
 // The header format the general reader uses for a lower-case extension; nothing for the others.
 std::optional<HeaderFormat> header_format_for_ext(std::string_view ext);
 
+class FileHead;
+
+// The frame header's size of a JPEG file, found by walking its segments from the start.
+std::optional<PixelSize> jpeg_size(FileHead& file);
+
 // The size from the header of an open regular file (read from its start), by the given format.
 std::optional<PixelSize> read_header_size(int fd, HeaderFormat format);
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 namespace vone::photo {
 
@@ -287,30 +286,37 @@ PhotoExif read_exif(std::string const& path)
     auto file = open_regular_file(path);
     if (!file)
         return {};
-    int const fd = file->fd.get();
-    auto const start = read_exactly(fd, 2);
+    FileHead head(file->fd.get());
+    return read_exif(head);
+}
+
+PhotoExif read_exif(FileHead& file)
+{
+    std::uint64_t at = 0;
+    auto const start = file.bytes_at(at, 2);
     if (!start || *start != "\xFF\xD8")
         return {};
+    at += 2;
     for (int segment = 0; segment < MAX_SEGMENTS; ++segment) {
-        auto const header = read_exactly(fd, 4);
+        auto const header = file.bytes_at(at, 4);
         if (!header)
             return {};
         auto const byte = [&](int i) { return static_cast<unsigned char>((*header)[i]); };
+        unsigned const code = byte(1);
         unsigned const length = byte(2) << 8 | byte(3);
-        if (byte(0) != 0xFF || byte(1) == 0xD9 || byte(1) == 0xDA || length < 2)
+        if (byte(0) != 0xFF || code == 0xD9 || code == 0xDA || length < 2)
             return {};
-        if (byte(1) != 0xE1) {
-            if (::lseek(fd, length - 2, SEEK_CUR) < 0)
-                return {};
+        at += 4;
+        if (code != 0xE1 || length == 2) {
+            at += length - 2;
             continue;
         }
-        if (length == 2)
-            continue;
-        auto const payload = read_exactly(fd, length - 2);
+        auto const payload = file.bytes_at(at, length - 2);
         if (!payload)
             return {};
         if (length >= 17 && payload->starts_with(std::string_view("Exif\0\0", 6)))
-            return parse_exif_block(std::string_view(*payload).substr(6, length - 8));
+            return parse_exif_block(payload->substr(6, length - 8));
+        at += length - 2;
     }
     return {};
 }

@@ -22,8 +22,11 @@ struct PhotoExif {
 };
 void to_json(core::OrderedJson& j, PhotoExif const& exif);
 
+class FileHead;
+
 // The first "Exif" APP1 segment among the first 24 segments of a JPEG file decides.
 PhotoExif read_exif(std::string const& path);
+PhotoExif read_exif(FileHead& file);
 
 // A TIFF-structured block: the APP1 payload after its six-byte "Exif" header.
 PhotoExif parse_exif_block(std::string_view block);

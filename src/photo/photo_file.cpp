@@ -71,4 +71,52 @@ Result<std::string> read_regular_file(std::string const& path, std::size_t max_b
     return bytes;
 }
 
+namespace {
+
+// Up to count bytes from offset into out, fewer at the end of the file; false on a read error.
+bool read_at(int fd, std::uint64_t offset, std::size_t count, std::string& out)
+{
+    out.resize(count);
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t const got = ::pread(fd, out.data() + filled, count - filled, static_cast<off_t>(offset + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    out.resize(filled);
+    return true;
+}
+
+} // namespace
+
+FileHead::FileHead(int fd, std::size_t block_bytes)
+    : m_fd(fd)
+{
+    // A small file is read whole in one call, with one byte more to see its end.
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        block_bytes = std::min<std::size_t>(block_bytes, static_cast<std::size_t>(info.st_size) + 1);
+    if (!read_at(fd, 0, block_bytes, m_head))
+        m_head.clear();
+    else
+        m_head_complete = m_head.size() < block_bytes;
+}
+
+std::optional<std::string_view> FileHead::bytes_at(std::uint64_t offset, std::size_t count)
+{
+    if (offset + count <= m_head.size())
+        return std::string_view(m_head).substr(offset, count);
+    if (m_head_complete)
+        return std::nullopt;
+    if (!read_at(m_fd, offset, count, m_beyond) || m_beyond.size() != count)
+        return std::nullopt;
+    return std::string_view(m_beyond);
+}
+
 } // namespace vone::photo

@@ -6,7 +6,10 @@
 #include "core/unique_fd.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace vone::photo {
@@ -28,5 +31,25 @@ Result<std::string> read_exactly(int fd, std::size_t count);
 
 // The whole regular file when it holds at most max_bytes; a longer file fails with "File too large".
 Result<std::string> read_regular_file(std::string const& path, std::size_t max_bytes);
+
+// A file's bytes by offset, for the readers that walk a header from the file's start. The first block is
+// read with one call, so a walk that stays inside it (the JPEG segments before the frame header, the
+// EXIF block) costs no further system call; bytes past it are read where they lie.
+class FileHead {
+public:
+    static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+    explicit FileHead(int fd, std::size_t block_bytes = BLOCK_BYTES);
+
+    // Exactly count bytes from offset, or nothing when the file ends first or cannot be read. The view
+    // lasts until the next call.
+    std::optional<std::string_view> bytes_at(std::uint64_t offset, std::size_t count);
+
+private:
+    int m_fd;
+    std::string m_head;
+    bool m_head_complete = false; // the head holds the whole file
+    std::string m_beyond;
+};
 
 } // namespace vone::photo

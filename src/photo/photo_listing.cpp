@@ -133,6 +133,19 @@ PixelSize pixel_size(std::string const& path, std::string_view ext, bool is_raw,
     return general_size(path, ext);
 }
 
+bool is_jpeg(std::string_view ext) { return ext == "jpg" || ext == "jpeg"; }
+
+// A JPEG's pixel size and EXIF summary from one opening and, mostly, one read of its first block.
+PixelSize read_jpeg_facts(std::string const& path, PhotoExif& exif)
+{
+    auto file = open_regular_file(path);
+    if (!file)
+        return {};
+    FileHead head(file->fd.get());
+    exif = read_exif(head);
+    return jpeg_size(head).value_or(PixelSize {});
+}
+
 std::string trim_trailing_backslashes(std::string_view text)
 {
     while (!text.empty() && text.back() == '\\')
@@ -279,11 +292,10 @@ std::optional<PhotoEntry> build_photo_entry(std::string const& path)
     entry.ext = core::path_extension(path).value_or(std::string());
     entry.is_raw = entry.ext.size() == 3 && contains(RAW_EXTENSIONS, entry.ext);
     entry.is_project = entry.ext == PROJECT_EXTENSION;
-    auto const size = pixel_size(path, entry.ext, entry.is_raw, entry.is_project);
+    auto const size = is_jpeg(entry.ext) ? read_jpeg_facts(path, entry.exif)
+                                          : pixel_size(path, entry.ext, entry.is_raw, entry.is_project);
     entry.width = size.width;
     entry.height = size.height;
-    if (entry.ext == "jpg" || entry.ext == "jpeg")
-        entry.exif = read_exif(path);
     return entry;
 }
 

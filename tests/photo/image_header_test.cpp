@@ -87,6 +87,8 @@ TEST_F(HeaderFiles, EachReaderOnItsFormat)
     progressive[progressive.find("\xFF\xC0") + 1] = '\xC2';
     // A DHT segment (0xC4) looks like a frame code but is not one.
     std::string with_tables = jpeg_with_segments({ { 0xC4, std::string(20, '\0') } }, 33, 44);
+    // A frame header past the first block read is read where it lies, and only when the file holds it.
+    std::string const far_frame = jpeg_with_segments({ { 0xE1, std::string(65000, 'x') }, { 0xE2, std::string(9000, 'y') } }, 640, 480);
 
     struct Case {
         std::string name;
@@ -98,6 +100,8 @@ TEST_F(HeaderFiles, EachReaderOnItsFormat)
         { "progressive", progressive, HeaderFormat::Jpeg, PixelSize { 4000, 3000 } },
         { "jpeg tables", with_tables, HeaderFormat::Jpeg, PixelSize { 33, 44 } },
         { "jpeg holding png", png_head(10, 10), HeaderFormat::Jpeg, std::nullopt },
+        { "jpeg frame past the first block", far_frame, HeaderFormat::Jpeg, PixelSize { 640, 480 } },
+        { "jpeg cut before its frame", far_frame.substr(0, 70000), HeaderFormat::Jpeg, std::nullopt },
         { "png", png_head(100, 50), HeaderFormat::Png, PixelSize { 100, 50 } },
         { "bmp", bmp_head(31, 17), HeaderFormat::Bmp, PixelSize { 31, 17 } },
         { "bmp top-down", bmp_head(31, -17), HeaderFormat::Bmp, PixelSize { 31, 17 } },

@@ -171,6 +171,8 @@ TEST_F(ExifFile, FirstExifSegmentDecides)
         { "bad marker", "\xFF\xD8\x00\xE1\x00\x10", 0 },
         { "short length", "\xFF\xD8\xFF\xE1\x00\x01", 0 },
         { "cut payload", std::string("\xFF\xD8\xFF\xE1\x01\x00Exif\0\0", 12), 0 },
+        { "exif past the first block", jpeg_with_segments({ { 0xE0, std::string(65000, 'p') }, { 0xE0, std::string(9000, 'q') }, { 0xE1, exif_payload } }), 6 },
+        { "exif across the first block", jpeg_with_segments({ { 0xE0, std::string(65500, 'p') }, { 0xE1, exif_payload } }), 6 },
     };
     for (auto const& c : cases) {
         auto const path = root() / "f.jpg";
