@@ -156,14 +156,17 @@ std::string trim_trailing_backslashes(std::string_view text)
 template <typename T>
 void sort_by_lower_name(std::vector<T>& items)
 {
-    std::vector<std::pair<std::string, T>> keyed;
+    // The keys and their positions are sorted, then each item is moved once to its place.
+    std::vector<std::pair<std::string, std::size_t>> keyed;
     keyed.reserve(items.size());
-    for (auto& item : items)
-        keyed.emplace_back(core::unicode_lower(item.name), std::move(item));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keyed.emplace_back(core::unicode_lower(items[i].name), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
-    items.clear();
-    for (auto& pair : keyed)
-        items.push_back(std::move(pair.second));
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (auto const& pair : keyed)
+        sorted.push_back(std::move(items[pair.second]));
+    items = std::move(sorted);
 }
 
 struct Collected {
@@ -190,7 +193,10 @@ void read_folder(std::string const& folder, bool recursive, std::uint64_t limit,
         if (skip_entry_name(name))
             continue;
         std::string const path = core::join_path(folder, raw_name);
-        if (is_directory(path)) {
+        // The entry's own type spares a stat of every plain file; links and unknown types are followed.
+        bool const folder_entry = item->d_type == DT_DIR
+            || ((item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) && is_directory(path));
+        if (folder_entry) {
             out.folders.push_back(FolderLink { name, core::to_lossy_utf8(path) });
         } else if (!recursive && is_photo_file(path)) {
             if (out.photo_paths.size() < limit)
@@ -233,19 +239,22 @@ void to_json(core::OrderedJson& j, FolderLink const& link)
 
 void to_json(core::OrderedJson& j, PhotoEntry const& e)
 {
-    j = core::OrderedJson {
-        { "path", e.path },
-        { "name", e.name },
-        { "ext", e.ext },
-        { "size", e.size },
-        { "modifiedTs", e.modified_ts },
-        { "modifiedLabel", e.modified_label },
-        { "width", e.width },
-        { "height", e.height },
-        { "isRaw", e.is_raw },
-        { "isProject", e.is_project },
-        { "exif", e.exif },
-    };
+    // A listing holds thousands of entries: the members are appended in their order to an object of
+    // the right size, without the checks and copies of a braced list.
+    j = core::OrderedJson::object();
+    auto& members = j.get_ref<core::OrderedJson::object_t&>();
+    members.reserve(11);
+    members.emplace_back("path", e.path);
+    members.emplace_back("name", e.name);
+    members.emplace_back("ext", e.ext);
+    members.emplace_back("size", e.size);
+    members.emplace_back("modifiedTs", e.modified_ts);
+    members.emplace_back("modifiedLabel", e.modified_label);
+    members.emplace_back("width", e.width);
+    members.emplace_back("height", e.height);
+    members.emplace_back("isRaw", e.is_raw);
+    members.emplace_back("isProject", e.is_project);
+    members.emplace_back("exif", e.exif);
 }
 
 void to_json(core::OrderedJson& j, PhotoFolderListing const& l)
