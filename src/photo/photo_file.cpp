@@ -98,11 +98,24 @@ bool read_at(int fd, std::uint64_t offset, std::size_t count, std::string& out)
 FileHead::FileHead(int fd, std::size_t block_bytes)
     : m_fd(fd)
 {
-    // A small file is read whole in one call, with one byte more to see its end.
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        block_bytes = std::min<std::size_t>(block_bytes, static_cast<std::size_t>(info.st_size) + 1);
-    if (!read_at(fd, 0, block_bytes, m_head))
+    read_head(::fstat(fd, &info) == 0 ? &info : nullptr, block_bytes);
+}
+
+FileHead::FileHead(OpenedFile const& file, std::size_t block_bytes)
+    : m_fd(file.fd.get())
+{
+    read_head(&file.info, block_bytes);
+}
+
+void FileHead::read_head(struct stat const* info, std::size_t block_bytes)
+{
+    // A small file is read whole in one call. The head counts as the whole file only when the read
+    // came short of its size (the file shrank); otherwise a walk past it asks the file again, which
+    // finds its end, so a file that grew is still read as it now is.
+    if (info && S_ISREG(info->st_mode))
+        block_bytes = std::min<std::size_t>(block_bytes, static_cast<std::size_t>(info->st_size));
+    if (!read_at(m_fd, 0, block_bytes, m_head))
         m_head.clear();
     else
         m_head_complete = m_head.size() < block_bytes;

@@ -40,12 +40,16 @@ public:
     static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
     explicit FileHead(int fd, std::size_t block_bytes = BLOCK_BYTES);
+    // The same for a file just opened, whose facts are already known.
+    explicit FileHead(OpenedFile const& file, std::size_t block_bytes = BLOCK_BYTES);
 
     // Exactly count bytes from offset, or nothing when the file ends first or cannot be read. The view
     // lasts until the next call.
     std::optional<std::string_view> bytes_at(std::uint64_t offset, std::size_t count);
 
 private:
+    void read_head(struct stat const* info, std::size_t block_bytes);
+
     int m_fd;
     std::string m_head;
     bool m_head_complete = false; // the head holds the whole file

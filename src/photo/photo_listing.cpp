@@ -135,17 +135,6 @@ PixelSize pixel_size(std::string const& path, std::string_view ext, bool is_raw,
 
 bool is_jpeg(std::string_view ext) { return ext == "jpg" || ext == "jpeg"; }
 
-// A JPEG's pixel size and EXIF summary from one opening and, mostly, one read of its first block.
-PixelSize read_jpeg_facts(std::string const& path, PhotoExif& exif)
-{
-    auto file = open_regular_file(path);
-    if (!file)
-        return {};
-    FileHead head(file->fd.get());
-    exif = read_exif(head);
-    return jpeg_size(head).value_or(PixelSize {});
-}
-
 std::string trim_trailing_backslashes(std::string_view text)
 {
     while (!text.empty() && text.back() == '\\')
@@ -289,20 +278,38 @@ std::optional<PhotoEntry> build_photo_entry(std::string const& path)
 {
     if (path.find('\0') != std::string::npos)
         return std::nullopt;
-    auto const info = sys::stat(path);
-    if (!info)
-        return std::nullopt;
     PhotoEntry entry;
-    entry.size = static_cast<std::uint64_t>(info->st_size);
-    entry.modified_ts = static_cast<std::int64_t>(core::seconds_since_epoch_or_zero(info->st_mtime));
-    entry.modified_label = core::local_time_label(info->st_mtime);
+    entry.ext = core::path_extension(path).value_or(std::string());
+    // A JPEG is opened once for its facts, its size and its EXIF summary; a file that cannot be opened
+    // is still listed from its facts alone, like any other kind.
+    std::optional<OpenedFile> jpeg;
+    if (is_jpeg(entry.ext)) {
+        if (auto opened = open_regular_file(path))
+            jpeg = std::move(*opened);
+    }
+    struct stat info { };
+    if (jpeg) {
+        info = jpeg->info;
+    } else if (auto const facts = sys::stat(path)) {
+        info = *facts;
+    } else {
+        return std::nullopt;
+    }
+    entry.size = static_cast<std::uint64_t>(info.st_size);
+    entry.modified_ts = static_cast<std::int64_t>(core::seconds_since_epoch_or_zero(info.st_mtime));
+    entry.modified_label = core::local_time_label(info.st_mtime);
     entry.path = core::to_lossy_utf8(path);
     entry.name = core::to_lossy_utf8(core::final_name_of_path(path).value_or(std::string()));
-    entry.ext = core::path_extension(path).value_or(std::string());
     entry.is_raw = entry.ext.size() == 3 && contains(RAW_EXTENSIONS, entry.ext);
     entry.is_project = entry.ext == PROJECT_EXTENSION;
-    auto const size = is_jpeg(entry.ext) ? read_jpeg_facts(path, entry.exif)
-                                          : pixel_size(path, entry.ext, entry.is_raw, entry.is_project);
+    PixelSize size;
+    if (jpeg) {
+        FileHead head(*jpeg);
+        entry.exif = read_exif(head);
+        size = jpeg_size(head).value_or(PixelSize {});
+    } else if (!is_jpeg(entry.ext)) {
+        size = pixel_size(path, entry.ext, entry.is_raw, entry.is_project);
+    }
     entry.width = size.width;
     entry.height = size.height;
     return entry;
