@@ -24,6 +24,7 @@ struct DlnaState {
     std::mutex start_mutex;
     std::mutex mutex;
     std::vector<MediaItem> items;
+    std::vector<std::string> roots; // real paths of the scanned shared folders
     std::vector<std::string> folders;
     std::string name { texts::DEFAULT_SERVER_NAME };
     RunningFlag running = std::make_shared<std::atomic<bool>>(false);
@@ -87,7 +88,7 @@ void to_json(core::OrderedJson& json, DlnaStatus const& status)
 
 Result<DlnaStatus> dlna_start(std::vector<std::string> const& folders, std::uint16_t port, std::string const& name)
 {
-    auto items = dlna_scan_library(folders);
+    auto library = dlna_scan_library(folders);
     std::uint16_t const wanted_port = port == 0 ? DLNA_DEFAULT_PORT : port;
     auto server_name = docs::trim_white_space(name);
     if (server_name.empty())
@@ -99,7 +100,8 @@ Result<DlnaStatus> dlna_start(std::vector<std::string> const& folders, std::uint
     std::lock_guard start_lock(s.start_mutex);
     {
         std::lock_guard lock(s.mutex);
-        s.items = std::move(items);
+        s.items = std::move(library.items);
+        s.roots = std::move(library.roots);
         s.folders = folders;
         s.name = std::move(server_name);
         if (s.running->load(std::memory_order_acquire)) {
@@ -153,7 +155,7 @@ DlnaSnapshot dlna_snapshot()
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return { s.items, s.name };
+    return { s.items, s.name, s.roots };
 }
 
 } // namespace vone::lan

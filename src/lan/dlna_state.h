@@ -43,10 +43,12 @@ DlnaStatus dlna_status();
 // after its current receive. Library, folders, name and port stay.
 DlnaStatus dlna_stop();
 
-// What a request handler reads of the state: copies of the library and the name.
+// What a request handler reads of the state: copies of the library, the name and the real paths of
+// the shared folders, in which every file served must still lie.
 struct DlnaSnapshot {
     std::vector<MediaItem> items;
     std::string name;
+    std::vector<std::string> roots;
 };
 DlnaSnapshot dlna_snapshot();
 

@@ -8,7 +8,9 @@
 #include "core/unicode_lower.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <numeric>
 
 namespace vone::lan {
@@ -54,24 +56,66 @@ std::string dlna_folder_label(std::string const& folder)
     return core::to_lossy_utf8(folder);
 }
 
-void dlna_scan_folder(std::string const& folder, std::string const& label, std::vector<MediaItem>& items,
-    int depth)
+ScanBounds::ScanBounds(std::vector<std::string> roots)
+    : m_roots(std::move(roots))
+{
+}
+
+bool ScanBounds::contains(std::string_view real_path) const { return lies_under(real_path, m_roots); }
+
+bool ScanBounds::enter(struct stat const& folder) { return m_entered.emplace(folder.st_dev, folder.st_ino).second; }
+
+bool lies_under(std::string_view real_path, std::span<std::string const> roots)
+{
+    for (auto const& root : roots) {
+        if (real_path == root)
+            return true;
+        auto const prefix = root.ends_with('/') ? root : root + "/";
+        if (real_path.starts_with(prefix))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> real_path_of(std::string const& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+void dlna_scan_folder(std::string const& folder, std::string const& real_folder, std::string const& label,
+    std::vector<MediaItem>& items, int depth, ScanBounds& bounds)
 {
     if (depth > SCAN_DEPTH_LIMIT || items.size() > SCAN_ITEM_LIMIT)
         return;
     DirHandle dir(::opendir(folder.c_str()));
-    if (!dir)
+    struct stat opened {};
+    if (!dir || ::fstat(::dirfd(dir.get()), &opened) != 0 || !bounds.enter(opened))
         return;
     while (dirent const* entry = ::readdir(dir.get())) {
         std::string_view const name = entry->d_name;
         if (name == "." || name == "..")
             continue;
         auto const path = core::join_path(folder, name);
-        auto const info = sys::stat(path);
+        auto info = sys::lstat(path);
         if (!info)
             continue;
+        // A name that is not a link lies where its folder does; a link is resolved and must stay in
+        // a shared folder.
+        auto real = core::join_path(real_folder, name);
+        if (S_ISLNK(info->st_mode)) {
+            auto resolved = real_path_of(path);
+            if (!resolved || !bounds.contains(*resolved))
+                continue;
+            real = std::move(*resolved);
+            info = sys::stat(path);
+            if (!info)
+                continue;
+        }
         if (S_ISDIR(info->st_mode)) {
-            dlna_scan_folder(path, label, items, depth + 1);
+            dlna_scan_folder(path, real, label, items, depth + 1, bounds);
             continue;
         }
         if (!S_ISREG(info->st_mode))
@@ -113,17 +157,28 @@ void sort_and_number(std::vector<MediaItem>& items)
     items = std::move(sorted);
 }
 
-std::vector<MediaItem> dlna_scan_library(std::vector<std::string> const& folders)
+ScannedLibrary dlna_scan_library(std::vector<std::string> const& folders)
 {
-    std::vector<MediaItem> items;
+    struct Shared {
+        std::string const* folder;
+        std::string real;
+    };
+    std::vector<Shared> shared;
+    std::vector<std::string> roots;
     for (auto const& folder : folders) {
         auto const info = sys::stat(folder);
-        if (!info || !S_ISDIR(info->st_mode))
+        auto real = real_path_of(folder);
+        if (!info || !S_ISDIR(info->st_mode) || !real)
             continue;
-        dlna_scan_folder(folder, dlna_folder_label(folder), items, 0);
+        roots.push_back(*real);
+        shared.push_back({ &folder, std::move(*real) });
     }
+    ScanBounds bounds(roots);
+    std::vector<MediaItem> items;
+    for (auto const& entry : shared)
+        dlna_scan_folder(*entry.folder, entry.real, dlna_folder_label(*entry.folder), items, 0, bounds);
     sort_and_number(items);
-    return items;
+    return { std::move(items), std::move(roots) };
 }
 
 } // namespace vone::lan

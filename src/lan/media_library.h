@@ -7,8 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace vone::lan {
@@ -53,17 +57,46 @@ std::optional<std::string> media_name_extension(std::string_view name);
 // valid UTF-8, otherwise the whole folder text ("/" is labelled "/").
 std::string dlna_folder_label(std::string const& folder);
 
-// Adds the media files under one folder to items, descending into subfolders (symbolic links followed)
-// until SCAN_DEPTH_LIMIT, and entering no folder once items holds more than SCAN_ITEM_LIMIT.
-void dlna_scan_folder(std::string const& folder, std::string const& label, std::vector<MediaItem>& items,
-    int depth);
+// The real paths of the shared folders and the real folders a scan has entered. The library holds
+// only files whose real path lies in a shared folder, whatever links lead to them, and each real
+// folder is entered once, so that a link loop or two links to one folder list nothing twice.
+class ScanBounds {
+public:
+    explicit ScanBounds(std::vector<std::string> roots);
+
+    std::vector<std::string> const& roots() const { return m_roots; }
+    bool contains(std::string_view real_path) const;
+    // Records an opened folder; false when it was entered before.
+    bool enter(struct stat const& folder);
+
+private:
+    std::vector<std::string> m_roots;
+    std::set<std::pair<dev_t, ino_t>> m_entered;
+};
+
+// Whether real_path is one of the roots or lies in one of them.
+bool lies_under(std::string_view real_path, std::span<std::string const> roots);
+
+// The real path of a path, links resolved; nothing when it cannot be resolved.
+std::optional<std::string> real_path_of(std::string const& path);
+
+// Adds the media files under one folder, whose real path is real_folder, to items, descending into
+// subfolders (symbolic links followed while they stay within the bounds) until SCAN_DEPTH_LIMIT, and
+// entering no folder once items holds more than SCAN_ITEM_LIMIT.
+void dlna_scan_folder(std::string const& folder, std::string const& real_folder, std::string const& label,
+    std::vector<MediaItem>& items, int depth, ScanBounds& bounds);
 
 // Sorts by the full Unicode lower case of the names, compared byte by byte (stable), and numbers the
 // items from 1 in that order.
 void sort_and_number(std::vector<MediaItem>& items);
 
+struct ScannedLibrary {
+    std::vector<MediaItem> items;
+    std::vector<std::string> roots; // real paths of the shared folders that were scanned
+};
+
 // The library of a list of shared folders: each one that is a directory (symbolic links followed) is
 // scanned in order, the rest are skipped silently; then sorted and numbered.
-std::vector<MediaItem> dlna_scan_library(std::vector<std::string> const& folders);
+ScannedLibrary dlna_scan_library(std::vector<std::string> const& folders);
 
 } // namespace vone::lan
