@@ -74,6 +74,8 @@ DlnaRequest parse_dlna_request(std::string_view raw)
             request.range = std::move(value);
         else if (auto value = header_value(line, lower, "origin"))
             request.origin = std::move(value);
+        else if (auto value = header_value(line, lower, "host"))
+            request.host = std::move(value);
         else if (auto value = header_value(line, lower, "content-length")) {
             std::uint64_t length = 0;
             auto const [end_of_number, error] = std::from_chars(value->data(), value->data() + value->size(), length);

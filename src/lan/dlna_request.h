@@ -16,11 +16,12 @@ struct DlnaRequest {
     std::string target = "/";
     std::optional<std::string> range;          // value of the last "Range:" line, trimmed
     std::optional<std::string> origin;         // value of the last "Origin:" line, trimmed
+    std::optional<std::string> host;           // value of the last "Host:" line, trimmed
     std::optional<std::uint64_t> content_length;
 };
 
 // Reads the method and target from the first line (split on white space), and from every later line
-// the Range, Origin and Content-Length headers: a line counts when its ASCII lower case begins with
+// the Range, Origin, Host and Content-Length headers: a line counts when its ASCII lower case begins with
 // the header name directly followed by ":" (so "Range :" is not a Range header). Invalid UTF-8 is
 // replaced by U+FFFD first.
 DlnaRequest parse_dlna_request(std::string_view head);

@@ -5,6 +5,7 @@
 #include "dlna_page.h"
 #include "dlna_request.h"
 #include "dlna_state.h"
+#include "host_check.h"
 #include "lan_peer_filter.h"
 
 #include "media/ffmpeg_locator.h"
@@ -117,13 +118,21 @@ void send_file_body(int file, int connection, core::ByteRange const& range)
     }
 }
 
+// Whether the file opened as fd lies in a shared folder: the system names the file it opened, so a
+// link changed since the scan cannot lead out of the share.
+bool opened_in_share(int fd, std::vector<std::string> const& roots)
+{
+    auto const opened = real_path_of("/proc/self/fd/" + std::to_string(fd));
+    return opened && lies_under(*opened, roots);
+}
+
 void serve_file(UniqueFd connection, MediaItem const& item, DlnaRequest const& request,
-    std::optional<std::string_view> origin)
+    std::optional<std::string_view> origin, std::vector<std::string> const& roots)
 {
     // O_NONBLOCK keeps a named pipe put in a file's place from blocking the open; only regular files
     // are served.
     UniqueFd file(::open(item.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid())
+    if (!file.valid() || !opened_in_share(file.get(), roots))
         return write_response(std::move(connection), not_found(), origin);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
@@ -140,11 +149,12 @@ void serve_file(UniqueFd connection, MediaItem const& item, DlnaRequest const& r
 }
 
 void serve_transcode(UniqueFd connection, MediaItem const& item, DlnaServerContext& context,
-    std::optional<std::string_view> origin)
+    std::optional<std::string_view> origin, std::vector<std::string> const& roots)
 {
     auto const ffmpeg = media::locate_ffmpeg();
     struct stat info {};
-    if (!ffmpeg || ::stat(item.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto const real = real_path_of(item.path);
+    if (!ffmpeg || !real || !lies_under(*real, roots) || ::stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return write_response(std::move(connection), not_found(), origin);
     auto const slot = context.transcodes.try_acquire();
     if (!slot)
@@ -153,7 +163,7 @@ void serve_transcode(UniqueFd connection, MediaItem const& item, DlnaServerConte
     core::ChildOptions options;
     options.standard_output = core::Output::Stream;
     options.standard_error = core::Output::Discard;
-    auto child = core::ChildProcess::spawn(*ffmpeg, dlna_transcode_arguments(item.path), options);
+    auto child = core::ChildProcess::spawn(*ffmpeg, dlna_transcode_arguments(*real), options);
     if (!child)
         return write_response(std::move(connection), not_found(), origin);
     if (core::send_all(connection.get(), dlna_transcode_head(origin))) {
@@ -191,6 +201,9 @@ void dlna_handle_http(core::Arrival arrival, std::shared_ptr<DlnaServerContext> 
     auto const until = arrival.accepted_at + DLNA_REQUEST_DEADLINE;
     auto const request = parse_dlna_request(received.head);
     auto const origin = dlna_allowed_origin(request.origin);
+    if (!names_this_server(request.host, server_names_of(connection.get())))
+        return write_response(std::move(connection), { "421 Misdirected Request", "text/plain", "Misdirected Request" },
+            origin);
     auto const route = dlna_route(request.target);
 
     auto const snapshot = dlna_snapshot();
@@ -221,11 +234,11 @@ void dlna_handle_http(core::Arrival arrival, std::shared_ptr<DlnaServerContext> 
             { "200 OK", "audio/x-mpegurl; charset=utf-8", dlna_m3u(snapshot.items, base) }, origin);
     case DlnaRouteKind::Media:
         if (auto const* item = find_item(snapshot.items, route.id))
-            return serve_file(std::move(connection), *item, request, origin);
+            return serve_file(std::move(connection), *item, request, origin, snapshot.roots);
         break;
     case DlnaRouteKind::Transcode:
         if (auto const* item = find_item(snapshot.items, route.id))
-            return serve_transcode(std::move(connection), *item, *context, origin);
+            return serve_transcode(std::move(connection), *item, *context, origin, snapshot.roots);
         break;
     case DlnaRouteKind::NotFound:
         break;

@@ -4,6 +4,7 @@
 #include "drop_request.h"
 #include "drop_state.h"
 #include "drop_texts.h"
+#include "host_check.h"
 #include "pin_failures.h"
 #include "upload_naming.h"
 
@@ -171,6 +172,13 @@ Result<void> handle_quick_drop_request(int socket, core::ReceivedHead const& rec
     set_timeouts(socket);
     auto const incoming = VONE_TRY(read_request(received));
     auto const& request = incoming.request;
+    auto const names = server_names_of(socket);
+    if (!names_this_server(request.host, names))
+        return write_quick_drop_response(socket, "421 Misdirected Request", "text/plain", drop_texts::MISDIRECTED);
+    // A page of another site may send a form or a script's request here, with the PIN if it knows it.
+    bool const changes_state = request.method != "GET" && request.method != "HEAD";
+    if (changes_state && request.origin && !is_own_origin(*request.origin, names))
+        return write_quick_drop_response(socket, "403 Forbidden", "text/plain", drop_texts::FOREIGN_ORIGIN);
     auto const copy = copy_for_request();
 
     auto const given = core::query_param(request.target, "pin");

@@ -82,8 +82,14 @@ DropRequest parse_drop_request(std::string_view head_bytes)
         auto const colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        if (equals_ignoring_ascii_case(trim_ascii(line.substr(0, colon)), "content-length"))
-            request.content_length = parse_drop_number(trim_ascii(line.substr(colon + 1)));
+        auto const name = trim_ascii(line.substr(0, colon));
+        auto const value = trim_ascii(line.substr(colon + 1));
+        if (equals_ignoring_ascii_case(name, "content-length"))
+            request.content_length = parse_drop_number(value);
+        else if (equals_ignoring_ascii_case(name, "host"))
+            request.host = std::string(value);
+        else if (equals_ignoring_ascii_case(name, "origin"))
+            request.origin = std::string(value);
     }
     if (first) {
         request.method = "GET";

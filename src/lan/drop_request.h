@@ -15,6 +15,8 @@ struct DropRequest {
     std::string path;
     std::string query;  // empty when the target has no "?"
     std::uint64_t content_length = 0;
+    std::optional<std::string> host;   // the last Host line's value, trimmed
+    std::optional<std::string> origin; // the last Origin line's value, trimmed
 };
 
 // Parses a complete request head (everything up to and including its blank line).

@@ -77,14 +77,16 @@ TEST(DlnaRequest, RecognisesHeadersOnlyInTheirExactForm)
         EXPECT_EQ(parse_dlna_request(c.head).range, c.range) << c.head;
 
     auto const request = parse_dlna_request(
-        "POST   /dlna/control  HTTP/1.1\r\nOrigin: vone://localhost\r\nContent-Length: 42\r\n\r\n");
+        "POST   /dlna/control  HTTP/1.1\r\nOrigin: vone://localhost\r\nHOST: 10.0.0.5:8096 \r\nContent-Length: 42\r\n\r\n");
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/dlna/control");
     EXPECT_EQ(request.origin, "vone://localhost");
+    EXPECT_EQ(request.host, "10.0.0.5:8096");
     EXPECT_EQ(request.content_length, 42u);
     auto const bare = parse_dlna_request("\r\n\r\n");
     EXPECT_EQ(bare.method, "");
     EXPECT_EQ(bare.target, "/");
+    EXPECT_EQ(bare.host, std::nullopt);
     EXPECT_EQ(parse_dlna_request("GET / HTTP/1.1\r\nContent-Length: 12x\r\n\r\n").content_length, std::nullopt);
 }
 

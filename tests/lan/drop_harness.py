@@ -134,8 +134,10 @@ def split_answer(answer: bytes):
     return head.decode("latin-1") + "\r\n\r\n", body
 
 
-def get(port, target, source="127.0.0.1", method="GET", body=b"", headers=""):
-    request = f"{method} {target} HTTP/1.1\r\nHost: x\r\n{headers}"
+def get(port, target, source="127.0.0.1", method="GET", body=b"", headers="", host=None):
+    """One request as a browser sends it: Host names the server as the phone reached it, unless host
+    says otherwise."""
+    request = f"{method} {target} HTTP/1.1\r\nHost: {host or f'127.0.0.1:{port}'}\r\n{headers}"
     if body or method == "POST":
         request += f"Content-Length: {len(body)}\r\n"
     answer = exchange(port, request.encode() + b"\r\n" + body, source)

@@ -49,7 +49,7 @@ try:
     probe = ("import socket, sys\n"
              "s = socket.socket(); s.settimeout(10); s.bind((sys.argv[1], 0))\n"
              "s.connect(('198.51.100.1', int(sys.argv[2])))\n"
-             "s.sendall(b'GET / HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')\n"
+             "s.sendall(b'GET / HTTP/1.1\\r\\nHost: 198.51.100.1:' + sys.argv[2].encode() + b'\\r\\n\\r\\n')\n"
              "data = b''\n"
              "try:\n"
              "    while chunk := s.recv(65536): data += chunk\n"

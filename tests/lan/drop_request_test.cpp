@@ -25,18 +25,22 @@ TEST(DropNumber, ContentLengthValues)
 
 TEST(DropRequestHead, LinesAndHeaders)
 {
+    using Text = std::optional<std::string>;
     struct Case {
         std::string head;
         std::string method, path, query;
         std::uint64_t length;
+        Text host = std::nullopt, origin = std::nullopt;
     } const cases[] = {
-        { "GET /?pin=1234 HTTP/1.1\r\nHost: x\r\n\r\n", "GET", "/", "pin=1234", 0 },
+        { "GET /?pin=1234 HTTP/1.1\r\nHost: x\r\n\r\n", "GET", "/", "pin=1234", 0, "x" },
         { "POST /upload?pin=1&name=a?b HTTP/1.1\r\nContent-Length: +12\r\n\r\n", "POST", "/upload", "pin=1&name=a?b", 12 },
         { "POST /api/note HTTP/1.1\r\ncontent-LENGTH:  7 \r\nContent-Length: 9\r\n\r\n", "POST", "/api/note", "", 9 },
         { "post   /x   extra words\n\n", "post", "/x", "", 0 },
         { "\r\n\r\n", "GET", "/", "", 0 },
         { "GET\r\n\r\n", "GET", "/", "", 0 },
         { "GET /a HTTP/1.1\r\nNoColonLine\r\nContent-Length: -5\r\n\r\n", "GET", "/a", "", 0 },
+        { "POST /a HTTP/1.1\r\nHOST:  10.0.0.2:8098 \r\norigin: http://evil.example\r\nHost: b\r\n\r\n", "POST", "/a",
+            "", 0, "b", "http://evil.example" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.head);
@@ -45,6 +49,8 @@ TEST(DropRequestHead, LinesAndHeaders)
         EXPECT_EQ(request.path, c.path);
         EXPECT_EQ(request.query, c.query);
         EXPECT_EQ(request.content_length, c.length);
+        EXPECT_EQ(request.host, c.host);
+        EXPECT_EQ(request.origin, c.origin);
     }
 }
 

@@ -284,6 +284,65 @@ TEST_F(LanServer, NamesOnlyTheFrontEndsOriginsAsAllowed)
     EXPECT_NE(foreign.find("Vary: Origin"), std::string::npos);
 }
 
+// Each hostile request is answered as the table says, and a normal client asking at the same time
+// gets its answer. A folder link out of the share and a link loop were met by the scan.
+TEST_F(LanServer, RefusesHostileRequestsAndServesTheNormalClient)
+{
+    auto const share = root() / "Partage";
+    put_file(share / "film.mp4", "film");
+    put_file(share / "Série" / "épisode.mkv", "episode");
+    put_file(root() / "secret" / "passwd", "root:x:0:0");
+    put_file(root() / "secret" / "hors.mp3", "dehors");
+    fs::create_symlink(root() / "secret" / "passwd", share / "film.mp3");
+    fs::create_directory_symlink(root() / "secret", share / "Dehors");
+    fs::create_directory_symlink(share, share / "Série" / "boucle");
+    fs::create_symlink(share / "film.mp4", share / "même film.mp4");
+    call("lan_media_stop");
+    auto const status = start({ share.string() }, free_port(), "Partage");
+    // The film, its link inside the share and the episode, each once; neither passwd nor hors.mp3.
+    EXPECT_EQ(status["itemCount"], 3) << status.dump();
+    auto const page = body_of(curl({ url("/") }));
+    EXPECT_EQ(page.find("secret"), std::string::npos);
+    EXPECT_EQ(page.find("boucle"), std::string::npos);
+
+    auto const own = "127.0.0.1:" + std::to_string(port());
+    struct Case {
+        std::string what;
+        std::string request;
+        std::string status;
+    } const cases[] = {
+        { "foreign Host", "GET / HTTP/1.1\r\nHost: attacker.example\r\n\r\n", "421" },
+        { "foreign Host with the port", "GET /playlist.m3u HTTP/1.1\r\nHost: attacker.example:" + std::to_string(port())
+              + "\r\n\r\n", "421" },
+        { "foreign Host for a file", "GET /media/1 HTTP/1.1\r\nHost: rebind.attacker.example\r\n\r\n", "421" },
+        { "own address on another port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", "421" },
+        { "foreign Origin, own Host", "GET / HTTP/1.1\r\nHost: " + own + "\r\nOrigin: http://attacker.example\r\n\r\n",
+            "200" },
+        { "file by its item id after the scan", "GET /media/1 HTTP/1.1\r\nHost: " + own + "\r\n\r\n", "200" },
+        { "an id beyond the library", "GET /media/4 HTTP/1.1\r\nHost: " + own + "\r\n\r\n", "404" },
+    };
+    for (auto const& c : cases) {
+        auto [connection, answer] = open_request(c.request);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + c.status)) << c.what << "\n" << answer;
+        auto const normal = curl({ url("/playlist.m3u") });
+        EXPECT_TRUE(normal.starts_with("HTTP/1.1 200 OK")) << c.what << "\n" << normal;
+    }
+    EXPECT_EQ(body_of(curl({ "-H", "Host: attacker.example", url("/") })), "Misdirected Request");
+
+    // A listed file that became a link out of the share after the scan is not served, nor transcoded.
+    auto const episode = share / "Série" / "épisode.mkv";
+    fs::remove(episode);
+    fs::create_symlink(root() / "secret" / "passwd", episode);
+    for (auto const* route : { "/media/", "/transcode/" }) {
+        // Ids follow the lower-cased names: épisode.mkv sorts last.
+        auto const answer = curl({ url(std::string(route) + "3") });
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 404 Not Found")) << route << "\n" << answer;
+        EXPECT_EQ(answer.find("root:x"), std::string::npos);
+    }
+    EXPECT_EQ(body_of(curl({ url("/media/1") })), "film");
+    call("lan_media_stop");
+}
+
 TEST_F(LanServer, BrowsesWholeAndByPage)
 {
     start_salon();
@@ -391,7 +450,7 @@ TEST_F(LanServer, HostileConnectionsBesideANormalClient)
 TEST_F(LanServer, BoundsTranscodesAndEndsTheirFfmpeg)
 {
     start_salon();
-    std::string const request = "GET /transcode/2 HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::string const request = "GET /transcode/2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     std::vector<vone::UniqueFd> running;
     for (int i = 0; i < 3; ++i) {
         auto [connection, received] = open_request(request);

@@ -257,7 +257,7 @@ def test_state_downloads_and_unknown_routes(runner, server, tmp_path):
 
 def test_heads_in_pieces_and_too_large(server):
     port, pin = server["port"], server["pin"]
-    answer = exchange(port, f"GET /api/state?pin={pin} HTTP/1.1\r\nHost: x\r\nX-Pad: {'p' * 200}\r\n\r\n".encode(),
+    answer = exchange(port, f"GET /api/state?pin={pin} HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: {'p' * 200}\r\n\r\n".encode(),
                       pieces=10, pause=0.001)
     assert status_code(split_answer(answer)[0]) == 200
     with connect(port) as s:
@@ -369,6 +369,48 @@ def test_stop_then_the_port_walk(runner, server):
     server.update(port=status["port"], pin=status["pin"])
     for s in held:
         s.close()
+
+
+HOSTILE_DROP_REQUESTS = [
+    # (what, method, target, extra header lines, Host or None for the server's own, status, body)
+    ("foreign Host", "GET", "/?pin={pin}", "", "attacker.example", 421, b"Misdirected Request"),
+    ("foreign Host with the port", "GET", "/api/state?pin={pin}", "", "attacker.example:{port}", 421,
+     b"Misdirected Request"),
+    ("foreign Host, upload", "POST", "/upload?pin={pin}&name=rebind.bin", "", "evil.example", 421, None),
+    ("own address, other port", "GET", "/?pin={pin}", "", "127.0.0.1:1", 421, None),
+    ("foreign Origin, note", "POST", "/api/note?pin={pin}", "Origin: http://attacker.example\r\n", None, 403,
+     b"Forbidden"),
+    ("null Origin, upload", "POST", "/upload?pin={pin}&name=null.bin", "Origin: null\r\n", None, 403, b"Forbidden"),
+    ("own name on another port as Origin", "POST", "/api/note?pin={pin}", "Origin: http://127.0.0.1:1\r\n", None,
+     403, b"Forbidden"),
+    ("foreign Origin on a read", "GET", "/api/state?pin={pin}", "Origin: http://attacker.example\r\n", None, 200,
+     None),
+    ("own Origin, note", "POST", "/api/note?pin={pin}", "Origin: http://127.0.0.1:{port}\r\n", None, 200,
+     b'{"ok":true}'),
+]
+
+
+def test_hostile_requests_are_refused_while_the_phone_is_served(runner, server):
+    port, pin = server["port"], server["pin"]
+    runner.value("drop_set_note", {"note": "avant"})
+    for what, method, target, headers, host, expected, expected_body in HOSTILE_DROP_REQUESTS:
+        fill = {"pin": pin, "port": port}
+        head, body = get(port, target.format(**fill), source="127.0.4.1", method=method, body=b"hostile",
+                         headers=headers.format(**fill), host=host.format(**fill) if host else None)
+        assert status_code(head) == expected, what
+        if expected_body is not None:
+            assert body == expected_body, what
+        phone, _ = curl([url(server, "/api/state", pin=pin)], source="127.0.4.2")
+        assert status_code(phone) == 200, what
+    # Only the own Origin's note got through, and nothing was stored from the refused uploads.
+    assert runner.value("drop_status")["sharedNote"] == "hostile"
+    assert not (runner.inbox / "rebind.bin").exists() and not (runner.inbox / "null.bin").exists()
+    # Wrong PINs under a foreign Host are not even counted against the address.
+    for _ in range(6):
+        head, _ = get(port, "/?pin=1", source="127.0.4.3", host="attacker.example")
+        assert status_code(head) == 421
+    head, _ = get(port, f"/?pin={pin}", source="127.0.4.3")
+    assert status_code(head) == 200
 
 
 def test_more_than_thirty_wrong_pins_from_all_addresses_lock_everyone(server):

@@ -115,7 +115,7 @@ def test_files_and_transcodes_read_back(server):
 
 def test_no_ffmpeg_is_left_once_the_client_goes(runner, server):
     with connect(server["port"]) as s:
-        s.sendall(b"GET /transcode/2 HTTP/1.1\r\nHost: x\r\n\r\n")
+        s.sendall(f"GET /transcode/2 HTTP/1.1\r\nHost: 127.0.0.1:{server['port']}\r\n\r\n".encode())
         s.settimeout(20)
         first = s.recv(65536)
         assert first.startswith(b"HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\n")
