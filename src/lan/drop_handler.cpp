@@ -156,6 +156,20 @@ Result<void> serve_download(int socket, std::string_view id_text, std::vector<Sh
     return {};
 }
 
+// Judges the request's PIN. Once the start's PIN has had its budget of wrong PINs, it is replaced
+// first and the request is judged against the new one.
+PinVerdict judge_pin(std::string const& address, std::optional<std::string> const& given, QuickDropRequestCopy& copy)
+{
+    auto const view = given ? std::optional<std::string_view>(*given) : std::nullopt;
+    auto verdict = quick_drop_pin_failures().check(address, view, copy.pin);
+    if (verdict != PinVerdict::Spent)
+        return verdict;
+    replace_spent_pin(copy.pin);
+    copy = copy_for_request();
+    verdict = quick_drop_pin_failures().check(address, view, copy.pin);
+    return verdict == PinVerdict::Spent ? PinVerdict::Refused : verdict;
+}
+
 } // namespace
 
 Result<void> write_quick_drop_response(int socket, std::string_view status, std::string_view content_type,
@@ -179,16 +193,15 @@ Result<void> handle_quick_drop_request(int socket, core::ReceivedHead const& rec
     bool const changes_state = request.method != "GET" && request.method != "HEAD";
     if (changes_state && request.origin && !is_own_origin(*request.origin, names))
         return write_quick_drop_response(socket, "403 Forbidden", "text/plain", drop_texts::FOREIGN_ORIGIN);
-    auto const copy = copy_for_request();
 
+    auto copy = copy_for_request();
     auto const given = core::query_param(request.target, "pin");
-    auto const verdict = quick_drop_pin_failures().check(client_address,
-        given ? std::optional<std::string_view>(*given) : std::nullopt, copy.pin);
+    auto const verdict = judge_pin(client_address, given, copy);
     if (verdict == PinVerdict::LockedOut) {
         return write_quick_drop_response(socket, "429 Too Many Requests", "text/plain; charset=utf-8",
             drop_texts::LOCKED_OUT);
     }
-    if (verdict == PinVerdict::Refused)
+    if (verdict != PinVerdict::Accepted)
         return write_quick_drop_response(socket, "403 Forbidden", HTML_TYPE, PIN_PAGE);
 
     static constexpr std::string_view DOWNLOAD_PREFIX = "/download/";
@@ -197,7 +210,7 @@ Result<void> handle_quick_drop_request(int socket, core::ReceivedHead const& rec
     if (request.method == "POST" && request.path == "/api/note")
         return serve_note(socket, incoming);
     if (request.method == "GET" && request.path == "/")
-        return write_quick_drop_response(socket, "200 OK", HTML_TYPE, render_quick_drop_page(copy.pin));
+        return write_quick_drop_response(socket, "200 OK", HTML_TYPE, render_quick_drop_page(given.value_or("")));
     if (request.method == "GET" && request.path == "/api/state")
         return write_quick_drop_response(socket, "200 OK", JSON_TYPE, quick_drop_state_json());
     if (request.method == "GET" && request.path.starts_with(DOWNLOAD_PREFIX))

@@ -21,7 +21,7 @@ constexpr std::string_view PIN_PAGE_TEXT =
     "color:#fff;font-weight:700;font-size:1rem;cursor:pointer}"
     "</style></head><body><form class='card' method='GET' action='/'><h2>Velmarix Drop</h2>"
     "<p style='color:#94a3b8;font-size:0.9rem'>Entrez le code PIN a 6 chiffres affiche sur votre ordinateur.</p>"
-    "<input name='pin' inputmode='numeric' maxlength='6' placeholder='000000' required>"
+    "<input name='pin' inputmode='numeric' maxlength='10' placeholder='000000' required>"
     "<button type='submit'>Se connecter</button></form></body></html>";
 
 constexpr std::string_view PIN_PLACEHOLDER = "__VELMARIX_DROP_PIN__";

@@ -8,9 +8,9 @@ namespace vone::lan {
 
 namespace {
 
-std::uint32_t random_u32()
+std::uint64_t random_u64()
 {
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (;;) {
         auto const got = ::getrandom(&value, sizeof value, 0);
         if (got == static_cast<ssize_t>(sizeof value))
@@ -19,26 +19,31 @@ std::uint32_t random_u32()
             continue;
         // Without getrandom the library's own source of the system's randomness stands in.
         std::random_device device;
-        return static_cast<std::uint32_t>(device());
+        return std::uint64_t(device()) << 32 | device();
     }
 }
 
 } // namespace
 
-bool pin_from_draw(std::uint32_t draw, std::uint32_t low, std::uint32_t high, std::uint32_t& out)
+bool pin_from_draw(std::uint64_t draw, std::uint64_t low, std::uint64_t high, std::uint64_t& out)
 {
-    std::uint64_t const range = std::uint64_t(high) - low + 1;
-    std::uint64_t const usable = (std::uint64_t(1) << 32) / range * range;
-    if (draw >= usable)
+    std::uint64_t const range = high - low + 1;
+    if (range == 0) {
+        out = draw; // the whole 64-bit range
+        return true;
+    }
+    // 2^64 mod range draws at the top would make the lowest values more likely.
+    std::uint64_t const excess = (UINT64_MAX % range + 1) % range;
+    if (excess != 0 && draw > UINT64_MAX - excess)
         return false;
-    out = low + static_cast<std::uint32_t>(draw % range);
+    out = low + draw % range;
     return true;
 }
 
-std::string draw_pin(std::uint32_t low, std::uint32_t high)
+std::string draw_pin(std::uint64_t low, std::uint64_t high)
 {
-    std::uint32_t value = 0;
-    while (!pin_from_draw(random_u32(), low, high, value)) {
+    std::uint64_t value = 0;
+    while (!pin_from_draw(random_u64(), low, high, value)) {
     }
     return std::to_string(value);
 }

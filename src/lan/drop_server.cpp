@@ -60,7 +60,7 @@ Result<QuickDropStatus> start_quick_drop(std::uint16_t port)
     if (int const flags = ::fcntl(listener.get(), F_GETFL); flags >= 0)
         (void)::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK);
 
-    auto pin = draw_pin(1000, 9999);
+    auto pin = draw_pin(START_PIN_LOW, START_PIN_HIGH);
     auto running = std::make_shared<std::atomic<bool>>(true);
     auto inbox = quick_drop_inbox_dir();
     {
@@ -71,6 +71,8 @@ Result<QuickDropStatus> start_quick_drop(std::uint16_t port)
         state.running = running;
         state.port = bound;
         state.pin = std::move(pin);
+        ++state.starts;
+        state.pin_replaced = false;
         state.inbox_dir = std::move(inbox);
     }
     try {

@@ -30,7 +30,7 @@ struct PortWalk {
 PortWalk drop_port_walk(std::uint16_t asked);
 
 // The body of drop_start. While running it changes nothing and returns the status; otherwise it binds
-// the first free port of the walk on every IPv4 interface, draws a new four-digit PIN and starts the
+// the first free port of the walk on every IPv4 interface, draws a new six-digit PIN and starts the
 // accept loop. Error: "Aucun port réseau disponible pour Velmarix Drop."
 Result<QuickDropStatus> start_quick_drop(std::uint16_t port);
 

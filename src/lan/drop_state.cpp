@@ -20,7 +20,7 @@ namespace {
 QuickDropState make_first_state()
 {
     QuickDropState state;
-    state.pin = draw_pin(100000, 999999);
+    state.pin = draw_pin(START_PIN_LOW, START_PIN_HIGH);
     state.inbox_dir = quick_drop_inbox_dir();
     state.running = std::make_shared<std::atomic<bool>>(false);
     return state;
@@ -135,7 +135,18 @@ QuickDropRequestCopy copy_for_request()
 {
     std::lock_guard lock(quick_drop_state_lock());
     auto const& state = quick_drop_state();
-    return { state.pin, state.inbox_dir, state.shared_files };
+    return { PinInForce { state.pin, state.starts, !state.pin_replaced }, state.inbox_dir, state.shared_files };
+}
+
+void replace_spent_pin(PinInForce const& spent)
+{
+    auto pin = draw_pin(STORM_PIN_LOW, STORM_PIN_HIGH);
+    std::lock_guard lock(quick_drop_state_lock());
+    auto& state = quick_drop_state();
+    if (state.starts != spent.start || state.pin_replaced || state.pin != spent.pin)
+        return;
+    state.pin = std::move(pin);
+    state.pin_replaced = true;
 }
 
 void record_received_file(ReceivedFile file)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "drop_records.h"
+#include "pin_failures.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,8 @@ using RunningFlag = std::shared_ptr<std::atomic<bool>>;
 
 struct QuickDropState {
     std::string pin;
+    std::uint64_t starts = 0;     // starts so far: the number of the start that drew pin
+    bool pin_replaced = false;    // pin is the long PIN drawn when the start's own PIN was spent
     std::string inbox_dir;
     std::vector<SharedFile> shared_files;
     std::vector<ReceivedFile> received_files; // newest first
@@ -60,11 +63,16 @@ bool open_quick_drop_inbox();
 
 // What a request needs from the state, copied before its PIN check.
 struct QuickDropRequestCopy {
-    std::string pin;
+    PinInForce pin;
     std::string inbox_dir;
     std::vector<SharedFile> shared_files;
 };
 QuickDropRequestCopy copy_for_request();
+
+// Replaces the start's own PIN, once its budget of wrong PINs is spent, by a long PIN that the Drop
+// view shows at its next status. Nothing changes when spent is no longer the PIN in force (another
+// request replaced it first, or the server was started again).
+void replace_spent_pin(PinInForce const& spent);
 
 // Puts a received file first in the received list, which keeps the newest MAX_RECEIVED_FILES.
 void record_received_file(ReceivedFile file);

@@ -2,6 +2,8 @@
 
 #include "drop_pin.h"
 
+#include <algorithm>
+
 namespace vone::lan {
 
 PinFailureTable::PinFailureTable(Clock clock)
@@ -10,44 +12,58 @@ PinFailureTable::PinFailureTable(Clock clock)
 }
 
 PinVerdict PinFailureTable::check(std::string const& address, std::optional<std::string_view> given,
-    std::string_view expected)
+    PinInForce const& expected)
 {
     std::lock_guard lock(m_lock);
-    auto const now = m_clock();
-    if (m_all_locked_until) {
-        if (now < *m_all_locked_until)
-            return PinVerdict::LockedOut;
-        m_all_locked_until.reset();
-        m_recent_failures.clear();
+    if (expected.start < m_start)
+        return PinVerdict::Refused; // copied before the server was started again
+    if (expected.start > m_start) {
+        m_start = expected.start;
+        m_budget_used = 0;
+        m_paired.clear();
     }
+    auto const now = m_clock();
     if (auto found = m_records.find(address); found != m_records.end() && found->second.locked_until) {
         if (now < *found->second.locked_until)
             return PinVerdict::LockedOut;
         found->second = PinFailureRecord {};
     }
-    if (given && pins_equal(*given, expected)) {
-        m_records.erase(address);
+    if (auto paired = m_paired.find(address); given && paired != m_paired.end() && pins_equal(*given, paired->second.pin)) {
+        paired->second.last_use = ++m_uses;
         return PinVerdict::Accepted;
     }
-    if (given && !given->empty())
-        count_failure(address, now);
+    if (expected.budgeted && m_budget_used >= START_PIN_FAILURE_BUDGET)
+        return PinVerdict::Spent;
+    if (given && pins_equal(*given, expected.pin)) {
+        m_records.erase(address);
+        pair(address, expected.pin);
+        return PinVerdict::Accepted;
+    }
+    if (given && !given->empty()) {
+        count_failure(address, now, expected.budgeted);
+        m_paired.erase(address);
+    }
     return PinVerdict::Refused;
 }
 
-void PinFailureTable::count_failure(std::string const& address, MonotonicTime now)
+void PinFailureTable::count_failure(std::string const& address, MonotonicTime now, bool budgeted)
 {
     auto& record = m_records[address];
     ++record.failures;
     if (record.failures >= FAILURES_BEFORE_LOCK)
         record.locked_until = now + ADDRESS_LOCK;
+    if (budgeted)
+        ++m_budget_used;
+}
 
-    while (!m_recent_failures.empty() && now - m_recent_failures.front() >= GLOBAL_FAILURE_WINDOW)
-        m_recent_failures.pop_front();
-    m_recent_failures.push_back(now);
-    if (m_recent_failures.size() > GLOBAL_FAILURE_BUDGET) {
-        m_all_locked_until = now + GLOBAL_LOCK;
-        m_recent_failures.clear();
-    }
+void PinFailureTable::pair(std::string const& address, std::string const& pin)
+{
+    m_paired[address] = Pairing { pin, ++m_uses };
+    if (m_paired.size() <= PAIRED_ADDRESS_LIMIT)
+        return;
+    auto const oldest = std::min_element(m_paired.begin(), m_paired.end(),
+        [](auto const& a, auto const& b) { return a.second.last_use < b.second.last_use; });
+    m_paired.erase(oldest);
 }
 
 std::optional<PinFailureRecord> PinFailureTable::record(std::string const& address) const

@@ -1,9 +1,9 @@
-// The table of wrong PINs per client address, and the lock-outs it decides.
+// The table of wrong PINs per client address, the lock-outs it decides, the budget of wrong PINs that
+// one start's PIN may receive from all addresses together, and the addresses already paired.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,16 +17,28 @@ using MonotonicTime = std::chrono::steady_clock::time_point;
 
 inline constexpr std::uint32_t FAILURES_BEFORE_LOCK = 5;
 inline constexpr std::chrono::seconds ADDRESS_LOCK { 30 };
-// Wrong PINs from all addresses together: more than this many within the window lock every address.
-// Without it, a client that changes its address on the local network would get unlimited tries.
-inline constexpr std::size_t GLOBAL_FAILURE_BUDGET = 30;
-inline constexpr std::chrono::minutes GLOBAL_FAILURE_WINDOW { 10 };
-inline constexpr std::chrono::minutes GLOBAL_LOCK { 5 };
+// Wrong PINs from all addresses together that the PIN of one start may receive. A client that changes
+// its address on the local network escapes the lock of each address; past this budget the PIN is
+// replaced by a long one instead of locking everyone out, so a storm of guesses can neither find the
+// PIN nor keep the user's phone away.
+inline constexpr std::uint32_t START_PIN_FAILURE_BUDGET = 30;
+// Addresses remembered as paired; beyond it the longest unused pairing is forgotten.
+inline constexpr std::size_t PAIRED_ADDRESS_LIMIT = 64;
+
+// The PIN a request is judged against, copied from the server's state with the request's other values.
+struct PinInForce {
+    std::string pin;
+    // The start of the server that drew it: pairings and the budget belong to one start.
+    std::uint64_t start = 0;
+    // True for the start's own PIN, which the budget guards; false for the long PIN that replaced it.
+    bool budgeted = true;
+};
 
 enum class PinVerdict {
-    LockedOut, // 429: the address, or every address, is locked; the PIN was not looked at
+    LockedOut, // 429: the address is locked; the PIN was not looked at
     Refused,   // 403: missing, empty or wrong
     Accepted,
+    Spent,     // the start's PIN has had its budget of wrong PINs: nothing more is compared with it
 };
 
 struct PinFailureRecord {
@@ -40,23 +52,33 @@ public:
 
     explicit PinFailureTable(Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-    // Decides one request: the lock-out check, the comparison with expected and the counting happen in
-    // one section of the failure lock, so parallel requests cannot all be compared before the failures
-    // that should lock them out are recorded. Only a present, non-empty wrong PIN is counted; a right
-    // one removes the address's record.
-    PinVerdict check(std::string const& address, std::optional<std::string_view> given, std::string_view expected);
+    // Decides one request: the lock-out check, the comparison and the counting happen in one section
+    // of the failure lock, so parallel requests cannot all be compared before the failures that should
+    // lock them out are recorded. Only a present, non-empty wrong PIN is counted; a right one removes
+    // the address's record and pairs the address with that PIN, which it may go on using after the
+    // PIN in force has been replaced (a phone whose page is open keeps working). A wrong PIN from a
+    // paired address ends its pairing. A request judged against the PIN of an earlier start is refused.
+    PinVerdict check(std::string const& address, std::optional<std::string_view> given, PinInForce const& expected);
 
     // The address's record, for tests.
     std::optional<PinFailureRecord> record(std::string const& address) const;
 
 private:
-    void count_failure(std::string const& address, MonotonicTime now);
+    struct Pairing {
+        std::string pin;
+        std::uint64_t last_use = 0;
+    };
+
+    void count_failure(std::string const& address, MonotonicTime now, bool budgeted);
+    void pair(std::string const& address, std::string const& pin);
 
     Clock m_clock;
     mutable std::mutex m_lock;
     std::map<std::string, PinFailureRecord> m_records;
-    std::deque<MonotonicTime> m_recent_failures; // of all addresses, oldest first
-    std::optional<MonotonicTime> m_all_locked_until;
+    std::uint64_t m_start = 0;
+    std::uint32_t m_budget_used = 0; // wrong PINs of all addresses against the start's PIN
+    std::map<std::string, Pairing> m_paired;
+    std::uint64_t m_uses = 0;
 };
 
 // The server's table, made on first use and kept for the life of the process.

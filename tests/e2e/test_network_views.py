@@ -1,7 +1,7 @@
 """The cloud, TV server and Drop views in the real program, started once for the file: provider
 folders in the scratch home browsed and linked, the LAN media server started from the view and read
 with curl (its playlist, a busy port), and the Drop bridge with curl playing the phone (uploads, the
-note, the state)."""
+note, the state) and other loopback addresses playing guessing devices (a PIN storm)."""
 import json
 import shutil
 import socket
@@ -156,6 +156,51 @@ def test_drop_pairs_receives_and_shows_the_phone_note_as_text(session):
     session.click("#dpStop")
     session.toast("Velmarix Drop mis en veille.")
     assert session.text("#dpPill") == "⚪ EN VEILLE"
+
+
+def wrong_pin_from(port, source, guess):
+    """One wrong PIN as a guessing device sends it, from the loopback address source; its status."""
+    with socket.create_connection(("127.0.0.1", port), timeout=15, source_address=(source, 0)) as s:
+        s.sendall(f"GET /?pin={guess} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+        answer = b""
+        while chunk := s.recv(65536):
+            answer += chunk
+    return int(answer.split(b" ", 2)[1])
+
+
+def test_a_pin_storm_shows_the_new_pin_in_the_drop_view_and_the_paired_phone_goes_on(session):
+    app = session.app
+    session.switch("drop")
+    app.wait_for("document.getElementById('dpStart') !== null")
+    session.click("#dpStart")
+    app.wait_for("document.getElementById('dpPin') !== null", 20)
+    status = app.invoke("drop_status")["value"]
+    pin, port = status["pin"], status["port"]
+    base = f"http://127.0.0.1:{port}"
+    assert json.loads(curl(f"{base}/api/state?pin={pin}"))["receivedCount"] >= 0  # the phone pairs
+
+    # Fifty other devices guess until each is locked out; the budget of the six-digit PIN is spent.
+    codes = {wrong_pin_from(port, f"127.0.5.{i % 50 + 1}", 100000 + i) for i in range(250)}
+    assert codes <= {403, 429}
+    new_pin = app.invoke("drop_status")["value"]["pin"]
+    assert len(new_pin) == 10 and new_pin != pin
+    session.toast(f"🔐 Trop de codes PIN erronés reçus : nouveau code PIN {new_pin}")
+    app.wait_for(f"document.getElementById('dpPin')?.textContent === 'PIN : {new_pin}'", 15)
+    assert session.text("#dpPill") == f"🟢 ACTIF • PIN {new_pin}"
+    assert session.text("#dpPairUrl").endswith(f":{port}/?pin={new_pin}")
+    assert app.js("return document.querySelector('#dpQr svg') !== null")
+
+    # The person at the computer reads the new PIN and pairs another phone at once; the first phone,
+    # whose page holds the old PIN, goes on.
+    new_phone = ["--interface", "127.0.6.1"]
+    assert b"const PIN" in curl(*new_phone, f"{base}/?pin={new_pin}")
+    assert subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", *new_phone,
+                           f"{base}/?pin={pin}"], capture_output=True, timeout=30).stdout == b"403"
+    curl("-X", "POST", "--data-binary", "@-", f"{base}/api/note?pin={pin}", data=b"toujours la")
+    app.wait_for("document.getElementById('dpNote').value === 'toujours la'", 15)
+
+    session.click("#dpStop")
+    session.toast("Velmarix Drop mis en veille.")
 
 
 def test_the_cloud_view_browses_a_provider_folder_and_links_another(session):

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 namespace {
 
@@ -15,7 +14,7 @@ class PinTable : public ::testing::Test {
 protected:
     PinVerdict ask(std::string const& address, std::optional<std::string_view> given)
     {
-        return m_table.check(address, given, "4821");
+        return m_table.check(address, given, m_pin);
     }
     void wrong(std::string const& address, int times)
     {
@@ -25,6 +24,7 @@ protected:
 
     MonotonicTime m_now = MonotonicTime(1000h);
     PinFailureTable m_table { [this] { return m_now; } };
+    PinInForce m_pin { "4821", 1, true };
 };
 
 TEST_F(PinTable, FiveWrongLockForThirtySecondsThenTheCountStartsAgain)
@@ -78,57 +78,85 @@ TEST_F(PinTable, FailuresDoNotDecayWithTime)
     EXPECT_EQ(ask("10.0.0.2", "4821"), PinVerdict::LockedOut);
 }
 
-TEST_F(PinTable, MoreThanThirtyWrongPinsFromAllAddressesLockEveryAddress)
+TEST_F(PinTable, ThirtyWrongPinsFromAllAddressesSpendTheStartPinWithoutLockingAnyone)
 {
-    // Four wrong PINs from each of eight addresses: no address reaches its own lock.
+    // Four wrong PINs from each of seven addresses and two from an eighth: no address reaches its lock.
     for (int a = 0; a < 7; ++a)
         wrong("10.0.1." + std::to_string(a), 4);
-    wrong("10.0.1.7", 2); // 30 in all: still within the budget
+    EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::Accepted); // pairs 10.0.2.1
+    wrong("10.0.1.7", 2);
+    // The budget is spent: the PIN is compared no more, right or wrong, and nothing is counted.
+    EXPECT_EQ(ask("10.0.2.2", "4821"), PinVerdict::Spent);
+    EXPECT_EQ(ask("10.0.1.8", "0000"), PinVerdict::Spent);
+    EXPECT_FALSE(m_table.record("10.0.1.8"));
+    // The budget does not refill with time, and a phone paired before goes on.
+    m_now += 24h;
+    EXPECT_EQ(ask("10.0.2.3", "4821"), PinVerdict::Spent);
     EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::Accepted);
-    wrong("10.0.1.7", 1); // the 31st
-    EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::LockedOut);
-    EXPECT_EQ(ask("192.168.1.5", std::nullopt), PinVerdict::LockedOut);
-    m_now += 5min - 1s;
-    EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::LockedOut);
-    m_now += 1s;
+
+    // The long PIN that replaces it has no budget: only the addresses' own locks hold guessers back.
+    m_pin = { "5830116274", 1, false };
+    for (int a = 0; a < 20; ++a)
+        wrong("10.0.3." + std::to_string(a), 4);
+    EXPECT_EQ(ask("10.0.2.2", "5830116274"), PinVerdict::Accepted);
+    EXPECT_EQ(ask("10.0.2.3", "4821"), PinVerdict::Refused); // the old PIN from an address never paired
     EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::Accepted);
+    EXPECT_EQ(ask("10.0.2.2", "4821"), PinVerdict::Refused); // paired with the new PIN, not the old one
 }
 
-TEST_F(PinTable, TheGlobalBudgetIsASlidingWindow)
+TEST_F(PinTable, APairingEndsWithAWrongPinOrANewStart)
 {
-    for (int i = 0; i < 30; ++i) {
-        wrong("10.0.3." + std::to_string(i), 1);
-        m_now += 30s; // 30 failures over 15 minutes
-    }
-    EXPECT_EQ(ask("10.0.3.100", "0000"), PinVerdict::Refused);
-    EXPECT_EQ(ask("10.0.3.101", "4821"), PinVerdict::Accepted);
-    // A right PIN does not reset the budget: a polling phone must not shelter a guesser.
-    for (int i = 0; i < 40; ++i)
-        ask("10.0.4." + std::to_string(i), "0000");
-    EXPECT_EQ(ask("10.0.3.101", "4821"), PinVerdict::LockedOut);
+    EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::Accepted);
+    EXPECT_EQ(ask("10.0.2.5", "4821"), PinVerdict::Accepted);
+    m_pin = { "5830116274", 1, false };
+    EXPECT_EQ(ask("10.0.2.1", "4822"), PinVerdict::Refused);
+    EXPECT_EQ(ask("10.0.2.1", "4821"), PinVerdict::Refused);
+    EXPECT_EQ(m_table.record("10.0.2.1")->failures, 2u);
+    // A new start: its PIN alone opens, and requests still judged against the last start's are refused.
+    PinInForce const previous = m_pin;
+    m_pin = { "713204", 2, true };
+    EXPECT_EQ(ask("10.0.2.5", "4821"), PinVerdict::Refused);
+    EXPECT_EQ(m_table.check("10.0.2.6", "5830116274", previous), PinVerdict::Refused);
+    EXPECT_EQ(ask("10.0.2.6", "713204"), PinVerdict::Accepted);
+}
+
+TEST_F(PinTable, PairingsAreBounded)
+{
+    for (std::size_t a = 0; a <= PAIRED_ADDRESS_LIMIT; ++a)
+        ASSERT_EQ(ask("10.0.5." + std::to_string(a), "4821"), PinVerdict::Accepted);
+    EXPECT_EQ(ask("10.0.5.1", "4821"), PinVerdict::Accepted); // in use again: kept
+    m_pin = { "5830116274", 1, false };
+    EXPECT_EQ(ask("10.0.5.0", "4821"), PinVerdict::Refused); // the longest unused was forgotten
+    EXPECT_EQ(ask("10.0.5.1", "4821"), PinVerdict::Accepted);
+    EXPECT_EQ(ask("10.0.5.64", "4821"), PinVerdict::Accepted);
 }
 
 TEST(DrawPin, RejectionKeepsTheDrawUniform)
 {
-    std::uint32_t value = 0;
-    // 2^32 = 477218 * 9000 + 5296: the last 5296 draws would favour the first values.
+    std::uint64_t value = 0;
+    // 2^64 = 2049638230412172 * 9000 + 3616: the last 3616 draws would favour the first values.
     EXPECT_TRUE(pin_from_draw(0, 1000, 9999, value));
     EXPECT_EQ(value, 1000u);
     EXPECT_TRUE(pin_from_draw(8999, 1000, 9999, value));
     EXPECT_EQ(value, 9999u);
-    EXPECT_TRUE(pin_from_draw(4294961999u, 1000, 9999, value));
+    EXPECT_TRUE(pin_from_draw(UINT64_MAX - 3616, 1000, 9999, value));
     EXPECT_EQ(value, 9999u);
-    EXPECT_FALSE(pin_from_draw(4294962000u, 1000, 9999, value));
-    EXPECT_FALSE(pin_from_draw(4294967295u, 1000, 9999, value));
-    std::set<std::size_t> lengths;
-    for (int i = 0; i < 200; ++i) {
-        auto const pin = draw_pin(1000, 9999);
-        lengths.insert(pin.size());
-        EXPECT_GE(std::stoi(pin), 1000);
-        EXPECT_LE(std::stoi(pin), 9999);
+    EXPECT_FALSE(pin_from_draw(UINT64_MAX - 3615, 1000, 9999, value));
+    EXPECT_FALSE(pin_from_draw(UINT64_MAX, 1000, 9999, value));
+    EXPECT_TRUE(pin_from_draw(UINT64_MAX, 0, UINT64_MAX, value)); // the whole range rejects nothing
+    EXPECT_EQ(value, UINT64_MAX);
+    struct Case {
+        std::uint64_t low, high;
+        std::size_t digits;
+    } const cases[] = { { START_PIN_LOW, START_PIN_HIGH, 6 }, { STORM_PIN_LOW, STORM_PIN_HIGH, 10 } };
+    for (auto const& c : cases) {
+        for (int i = 0; i < 200; ++i) {
+            auto const pin = draw_pin(c.low, c.high);
+            ASSERT_EQ(pin.size(), c.digits) << pin;
+            EXPECT_GE(std::stoull(pin), c.low);
+            EXPECT_LE(std::stoull(pin), c.high);
+        }
     }
-    EXPECT_EQ(lengths, std::set<std::size_t>({ 4 }));
-    EXPECT_EQ(draw_pin(100000, 999999).size(), 6u);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ def test_the_pin_form_leads_to_the_phone_page(browser, server, offered):
     browser.get(f"http://127.0.0.1:{server['port']}/")
     assert browser.title == "Code PIN requis - Velmarix Drop"
     field = browser.find_element(By.NAME, "pin")
-    assert field.get_attribute("maxlength") == "6"
+    assert field.get_attribute("maxlength") == "10"
     shot(browser, "pin-page")
     field.send_keys(server["pin"])
     browser.find_element(By.CSS_SELECTOR, "button[type=submit]").click()

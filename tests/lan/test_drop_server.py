@@ -1,6 +1,6 @@
 """The transfer server as a phone reaches it: the drop_* commands run by velmarix-invoke, then curl
 and raw sockets from several loopback addresses. One server for the whole file, as in the program;
-the tests run in file order, and the one that locks every address comes last."""
+the tests run in file order, and the PIN storm comes after the restarts."""
 import json
 import re
 import socket
@@ -53,11 +53,11 @@ def test_status_before_the_first_start(runner):
     assert runner.inbox.is_dir()
 
 
-def test_start_draws_a_four_digit_pin_and_a_second_start_changes_nothing(runner, server):
+def test_start_draws_a_six_digit_pin_and_a_second_start_changes_nothing(runner, server):
     status = runner.value("drop_status")
     assert status["running"] is True
     assert status["port"] == server["base"]
-    assert re.fullmatch(r"[1-9]\d{3}", server["pin"])
+    assert re.fullmatch(r"[1-9]\d{5}", server["pin"])
     assert status["pairUrl"] == f"http://{status['localIp']}:{server['port']}/?pin={server['pin']}"
     again = runner.value("drop_start", {"port": 80})
     assert (again["port"], again["pin"], again["running"]) == (server["port"], server["pin"], True)
@@ -371,6 +371,35 @@ def test_stop_then_the_port_walk(runner, server):
         s.close()
 
 
+def test_a_pin_storm_draws_a_long_pin_and_the_paired_phone_keeps_working(runner, server):
+    port, pin = server["port"], server["pin"]
+    head, _ = get(port, f"/?pin={pin}", source="127.0.2.1")  # the phone, paired before the storm
+    assert status_code(head) == 200
+    # Fifty addresses guess until each is locked out: 250 guesses, far past the budget of 30.
+    codes = []
+    for i in range(250):
+        head, _ = get(port, f"/?pin={100000 + i}", source=f"127.0.1.{i % 50 + 1}")
+        codes.append(status_code(head))
+    assert set(codes) <= {403, 429} and codes.count(403) == 250 - codes.count(429)
+    status = runner.value("drop_status")
+    new_pin = status["pin"]
+    assert status["running"] is True and re.fullmatch(r"[1-9]\d{9}", new_pin)
+    assert status["pairUrl"].endswith(f":{port}/?pin={new_pin}")
+    # The old PIN opens nothing for a new phone and the new one does at once; the paired phone goes on
+    # with the PIN its page holds.
+    head, _ = get(port, f"/?pin={pin}", source="127.0.2.2")
+    assert status_code(head) == 403
+    head, body = get(port, f"/?pin={new_pin}", source="127.0.2.2")
+    assert status_code(head) == 200 and f'const PIN = "{new_pin}";'.encode() in body
+    head, body = get(port, f"/api/state?pin={pin}", source="127.0.2.1")
+    assert status_code(head) == 200 and b'"receivedCount"' in body
+    # The long PIN is not replaced again by a second storm.
+    for i in range(100):
+        get(port, f"/?pin={i}", source=f"127.0.3.{i % 20 + 1}")
+    assert runner.value("drop_status")["pin"] == new_pin
+    server.update(pin=new_pin)
+
+
 HOSTILE_DROP_REQUESTS = [
     # (what, method, target, extra header lines, Host or None for the server's own, status, body)
     ("foreign Host", "GET", "/?pin={pin}", "", "attacker.example", 421, b"Misdirected Request"),
@@ -411,15 +440,6 @@ def test_hostile_requests_are_refused_while_the_phone_is_served(runner, server):
         assert status_code(head) == 421
     head, _ = get(port, f"/?pin={pin}", source="127.0.4.3")
     assert status_code(head) == 200
-
-
-def test_more_than_thirty_wrong_pins_from_all_addresses_lock_everyone(server):
-    port, pin = server["port"], server["pin"]
-    for i in range(31):
-        head, _ = get(port, "/?pin=9", source=f"127.0.1.{i // 4 + 1}")
-        assert status_code(head) in (403, 429)
-    head, body = get(port, f"/?pin={pin}", source="127.0.2.1")
-    assert status_code(head) == 429 and body.decode() == LOCKED_TEXT
 
 
 def test_senders_outside_the_local_networks_are_closed_unanswered(tmp_path):

@@ -31,4 +31,15 @@ function arrival(before, after) {
   return { name: String(after.receivedFiles[0]?.name ?? "") };
 }
 
-export { arrival, newestReceived, sharedPaths, withShared };
+/**
+ * The new PIN when the server replaced its PIN while running (too many wrong PINs from the network),
+ * else "". A stop and a new start change the PIN too, but not while running throughout.
+ * @param {any} before @param {any} after
+ */
+function pinReplaced(before, after) {
+  if (before?.running !== true || after?.running !== true || before.port !== after.port) return "";
+  const pin = String(after.pin ?? "");
+  return pin !== String(before.pin ?? "") ? pin : "";
+}
+
+export { arrival, newestReceived, pinReplaced, sharedPaths, withShared };

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { arrival, sharedPaths, withShared } from "./drop-logic.js";
+import { arrival, pinReplaced, sharedPaths, withShared } from "./drop-logic.js";
 
 const entry = (name, at) => ({ name, path: `/inbox/${name}`, size: 1, receivedAt: at });
 
@@ -19,4 +19,17 @@ test("shared paths come from the status and are added once each", () => {
   assert.deepEqual(sharedPaths({ sharedFiles: [{ path: "/a" }, { path: "" }, {}] }), ["/a"]);
   assert.deepEqual(sharedPaths(null), []);
   assert.deepEqual(withShared(["/a", "/b"], ["/b", "/c", "/c"]), ["/a", "/b", "/c"]);
+});
+
+test("a PIN replaced while the server runs is reported; a stop, a start or another port is not", () => {
+  const running = (pin, port = 8098) => ({ running: true, port, pin });
+  const cases = [
+    [running("482193"), running("7302218845"), "7302218845"],
+    [running("482193"), running("482193"), ""],
+    [{ running: false, port: 8098, pin: "482193" }, running("551020"), ""],
+    [running("482193"), { running: false, port: 8098, pin: "482193" }, ""],
+    [running("482193", 8098), running("551020", 8099), ""],
+    [null, running("482193"), ""],
+  ];
+  for (const [before, after, expected] of cases) assert.equal(pinReplaced(before, after), expected);
 });

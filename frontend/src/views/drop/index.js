@@ -7,7 +7,7 @@ import { button, el, staticMarkup } from "../../services/dom.js";
 import { rejectionText } from "../../services/bridge.js";
 import { sizeLabel } from "../../services/format.js";
 import { fillQrBox } from "../../services/qr.js";
-import { arrival, sharedPaths, withShared } from "./drop-logic.js";
+import { arrival, pinReplaced, sharedPaths, withShared } from "./drop-logic.js";
 
 const POLL_MS = 2400;
 const DROP_PORT = 8098;
@@ -70,8 +70,10 @@ class DropView {
         const received = arrival(before, status);
         if (received) this.#ctx.showToast(`📲 Fichier reçu : ${received.name}`);
         const noteChanged = String(status?.sharedNote ?? "") !== String(before?.sharedNote ?? "");
+        const pin = pinReplaced(before, status);
+        if (pin) this.#ctx.showToast(`🔐 Trop de codes PIN erronés reçus : nouveau code PIN ${pin}`);
         this.#take(status);
-        if (received || noteChanged) this.draw();
+        if (received || noteChanged || pin) this.draw();
       } catch {
         // A failed read skips this tick.
       }
