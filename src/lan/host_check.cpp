@@ -11,17 +11,6 @@ namespace vone::lan {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 struct HostAndPort {
     std::string_view host;
     std::optional<std::string_view> port;
@@ -105,7 +94,7 @@ bool names_this_server(std::optional<std::string_view> host, ServerNames const& 
 {
     if (!host)
         return true;
-    auto const parts = split_host(trim(*host));
+    auto const parts = split_host(*host);
     if (!parts || (parts->port && !is_port(*parts->port, names.port)))
         return false;
     return names_host(parts->host, names);
@@ -113,7 +102,6 @@ bool names_this_server(std::optional<std::string_view> host, ServerNames const& 
 
 bool is_own_origin(std::string_view origin, ServerNames const& names)
 {
-    origin = trim(origin);
     constexpr std::string_view scheme = "http://";
     if (origin.size() <= scheme.size() || core::ascii_lower(origin.substr(0, scheme.size())) != scheme)
         return false;

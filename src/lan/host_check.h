@@ -21,10 +21,11 @@ struct ServerNames {
 // the machine's host name. The address is empty when the system cannot tell it.
 ServerNames server_names_of(int socket);
 
-// Whether a Host value names the server: its address, or its LAN name alone or under ".local" (in any
-// case, with or without a final dot), or "localhost" when the connection arrived on a loopback address;
-// each alone or followed by ":" and the server's port. A request without Host is let through: every
-// browser sends one, so its absence is no rebinding, and some televisions leave it out.
+// Whether a Host value (trimmed, as the request parsers give it) names the server: its address, or
+// its LAN name alone or under ".local" (in any case, with or without a final dot), or "localhost" when
+// the connection arrived on a loopback address; each alone or followed by ":" and the server's port.
+// A request without Host is let through: every browser sends one, so its absence is no rebinding,
+// and some televisions leave it out.
 bool names_this_server(std::optional<std::string_view> host, ServerNames const& names);
 
 // Whether an Origin value is the server's own: "http://" and a host that names_this_server accepts,

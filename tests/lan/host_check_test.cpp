@@ -19,7 +19,6 @@ TEST(HostCheck, HostValues)
         { lan, std::nullopt, true }, // no Host at all: no browser, so no rebinding
         { lan, "192.168.1.20", true },
         { lan, "192.168.1.20:8098", true },
-        { lan, " 192.168.1.20:8098 ", true },
         { lan, "salon-pc", true },
         { lan, "SALON-PC.local:8098", true },
         { lan, "salon-pc.local.", true },
