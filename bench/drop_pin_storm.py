@@ -111,7 +111,7 @@ def main():
             "paired_phone_failures": f"{len(phone_failures)} of {phone_polls} {phone_failures[:5]}",
             "chance_per_hour": f"{chance:.2e} (1 in {1 / chance:,.0f})",
             "load_average": os.getloadavg(),
-        }, indent=1))
+        }))
     finally:
         runner.value("drop_stop")
         runner.close()
