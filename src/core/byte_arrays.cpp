@@ -8,6 +8,22 @@ namespace vone::core {
 
 namespace {
 
+// The binary subtype that marks received bytes; arrays of numbers read from JSON text carry none.
+constexpr std::uint8_t RECEIVED_SUBTYPE = 1;
+
+bool keeps_binary(CommandSpec const& spec, std::string const& key, Json const& value)
+{
+    for (auto const& arg : spec.args()) {
+        if (arg.key != key)
+            continue;
+        if (arg.type == ArgType::Bytes)
+            return true;
+        auto const& binary = value.get_binary();
+        return arg.type == ArgType::Base64 && binary.has_subtype() && binary.subtype() == RECEIVED_SUBTYPE;
+    }
+    return false;
+}
+
 // Forwards every event to nlohmann's own tree builder, but collects the elements of an array at the
 // arguments' member level into a byte vector while they all are byte values. The first element that
 // is not one replays what was collected to the tree builder, which then goes on as usual.
@@ -135,6 +151,11 @@ Json parse_with_byte_arrays(std::string_view text, ArgsAt where)
     return result;
 }
 
+Json received_bytes(std::vector<std::uint8_t> bytes)
+{
+    return Json::binary(std::move(bytes), RECEIVED_SUBTYPE);
+}
+
 void restore_byte_arrays(CommandSpec const& spec, Json& args)
 {
     if (!args.is_object())
@@ -142,10 +163,7 @@ void restore_byte_arrays(CommandSpec const& spec, Json& args)
     for (auto& [key, value] : args.items()) {
         if (!value.is_binary())
             continue;
-        bool declared_bytes = false;
-        for (auto const& arg : spec.args())
-            declared_bytes = declared_bytes || (arg.key == key && arg.type == ArgType::Bytes);
-        if (declared_bytes)
+        if (keeps_binary(spec, key, value))
             continue;
         Json numbers = Json::array();
         for (auto const byte : value.get_binary())

@@ -5,7 +5,9 @@
 #include "command_table.h"
 #include "json_decode.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vone::core {
 
@@ -19,8 +21,13 @@ enum class ArgsAt { Root, ArgsMember };
 // discarded value when the text is not JSON.
 Json parse_with_byte_arrays(std::string_view text, ArgsAt where);
 
+// Bytes that reached the program as bytes (a body of the page's byte path), not as an array of numbers:
+// such a value may also stand for a Base64 argument, whose text would only have carried these bytes.
+Json received_bytes(std::vector<std::uint8_t> bytes);
+
 // Gives the command the arguments in the form its table declares: members kept as binary that are
-// not bytes arguments of that command become arrays of numbers again.
+// not bytes arguments of that command become arrays of numbers again, except received bytes given
+// for a Base64 argument.
 void restore_byte_arrays(CommandSpec const& spec, Json& args);
 
 } // namespace vone::core

@@ -31,7 +31,8 @@ Error missing(std::string_view command, std::string_view key)
 
 std::optional<std::uint64_t> byte_argument_limit(std::string_view command, std::string_view key)
 {
-    if (command == "video_save_temp_blob" && key == "bytes")
+    // A saved file may be the recording itself (the video editor's WebM export).
+    if ((command == "video_save_temp_blob" && key == "bytes") || (command == "fs_write_base64" && key == "base64Data"))
         return RECORDING_LIMIT;
     if (command == "photo_encode_rgba_to_file" && key == "rgbaBytes")
         return PIXELS_LIMIT;

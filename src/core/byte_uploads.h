@@ -18,7 +18,7 @@
 namespace vone::core {
 
 // The largest payload a bytes argument may carry, or nothing when the key is not a bytes argument of
-// the command: 2 GiB for a recording, 1 GiB (16384 × 16384 RGBA pixels, the encoder's largest picture)
+// the command: 2 GiB for a recording (given to video_save_temp_blob, or saved whole by fs_write_base64), 1 GiB (16384 × 16384 RGBA pixels, the encoder's largest picture)
 // for pixels to encode.
 std::optional<std::uint64_t> byte_argument_limit(std::string_view command, std::string_view key);
 

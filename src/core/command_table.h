@@ -28,6 +28,7 @@ enum class ArgType : std::uint8_t {
     Number,     // any number, read as a double
     TextList,   // an array of strings
     Bytes,      // an array of integers 0..255
+    Base64,     // standard Base64 text, or the same bytes sent as bytes through the page's byte path
     Json,       // any value, null included
     TextMap,    // an object whose members are all strings
     Record,     // an object (or array in field order) read by the owning subsystem's decoder
@@ -64,6 +65,7 @@ constexpr ArgSpec u64(std::string_view key) { return { key, ArgType::U64 }; }
 constexpr ArgSpec number(std::string_view key) { return { key, ArgType::Number }; }
 constexpr ArgSpec texts(std::string_view key) { return { key, ArgType::TextList }; }
 constexpr ArgSpec bytes(std::string_view key) { return { key, ArgType::Bytes }; }
+constexpr ArgSpec base64(std::string_view key) { return { key, ArgType::Base64 }; }
 constexpr ArgSpec json(std::string_view key) { return { key, ArgType::Json }; }
 constexpr ArgSpec text_map(std::string_view key) { return { key, ArgType::TextMap }; }
 constexpr ArgSpec record(std::string_view key, std::string_view name) { return { key, ArgType::Record, false, name }; }
@@ -120,7 +122,7 @@ inline constexpr CommandSpec COMMANDS[] = {
     command("fs_read_text",             Sync,   "text",                 text("filePath")),
     command("fs_scan_duplicates",       Sync,   "DuplicateScanReport",  text("folderPath"), boolean("recursive")),
     command("fs_shred_file",            Async,  "bool",                 text("filePath")),
-    command("fs_write_base64",          Sync,   "u64",                  text("filePath"), text("base64Data")),
+    command("fs_write_base64",          Sync,   "u64",                  text("filePath"), base64("base64Data")),
 
     // System
     command("sys_copy_text",            SyncUi, "bool",                 text("text")),

@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "base64.h"
 #include "byte_arrays.h"
 #include "fill.h"
 
@@ -77,6 +78,10 @@ Result<void> check_value(ArgSpec const& arg, Json const& value)
             return invalid_type(value, "a sequence");
         for (auto const& element : value)
             VONE_TRY_VOID(discard(decode_unsigned(element, 255, "u8")));
+        return {};
+    case ArgType::Base64:
+        if (!value.is_string() && !value.is_binary()) // text, or the bytes it would carry received as bytes
+            return invalid_type(value, "a string");
         return {};
     case ArgType::Json:
         return {};
@@ -211,6 +216,15 @@ std::vector<std::uint8_t> Invocation::bytes(std::string_view key)
     if (value->is_binary())
         return std::move(static_cast<std::vector<std::uint8_t>&>(value->get_binary()));
     return decode_bytes(*value).value();
+}
+
+Result<std::vector<std::uint8_t>> Invocation::base64_bytes(std::string_view key)
+{
+    auto* value = find(key);
+    if (value->is_binary())
+        return std::move(static_cast<std::vector<std::uint8_t>&>(value->get_binary()));
+    auto decoded = VONE_TRY(base64_decode(value->get_ref<std::string const&>()));
+    return std::vector<std::uint8_t>(decoded.begin(), decoded.end());
 }
 
 std::map<std::string, std::string> Invocation::text_map(std::string_view key) const

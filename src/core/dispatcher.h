@@ -80,6 +80,8 @@ public:
     std::optional<double> optional_number(std::string_view key) const;
     std::vector<std::string> text_list(std::string_view key) const;
     std::vector<std::uint8_t> bytes(std::string_view key);
+    // A Base64 argument's bytes: its text decoded, or the bytes themselves when they arrived as bytes.
+    Result<std::vector<std::uint8_t>> base64_bytes(std::string_view key);
     std::map<std::string, std::string> text_map(std::string_view key) const;
     Json take_json(std::string_view key);
     Json const& member(std::string_view key) const; // a record or list of records, undecoded

@@ -137,14 +137,15 @@ core::ReplyFn reply_on_ui(std::shared_ptr<PendingReply> pending)
     };
 }
 
-// The bytes arguments of the command table, by command, for the user script: it sends only these as
-// bytes, so that a typed array given to any other argument keeps travelling as an array of numbers.
+// The bytes and Base64 arguments of the command table, by command, for the user script: it sends only
+// these as bytes, so that a typed array given to any other argument keeps travelling as an array of
+// numbers. A Base64 argument given as text stays text.
 std::string byte_arguments_json()
 {
     Json table = Json::object();
     for (auto const& spec : core::COMMANDS) {
         for (auto const& arg : spec.args()) {
-            if (arg.type == core::ArgType::Bytes)
+            if (arg.type == core::ArgType::Bytes || arg.type == core::ArgType::Base64)
                 table[std::string(spec.name)].push_back(std::string(arg.key));
         }
     }
@@ -297,7 +298,7 @@ void Bridge::handle(WebKitWebView* view, void* raw_value, void* raw_reply)
                         pending->answer(false, bytes.error().text);
                         return;
                     }
-                    call.args[key] = Json::binary(std::move(bytes).value());
+                    call.args[key] = core::received_bytes(std::move(bytes).value());
                 }
             }
         }

@@ -21,8 +21,11 @@ using core::reply;
 CommandResult fs_write_base64(Invocation& args)
 {
     auto const path = args.text("filePath");
-    auto const data = args.text("base64Data");
-    if (auto written = write_base64_file(path, data); !written)
+    auto const data = args.base64_bytes("base64Data");
+    if (!data)
+        return data.error();
+    auto const bytes = std::string_view(reinterpret_cast<char const*>(data->data()), data->size());
+    if (auto written = write_bytes_file(path, bytes); !written)
         return std::move(written).error();
     return OrderedJson(nullptr);
 }

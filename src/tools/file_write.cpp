@@ -16,7 +16,11 @@ namespace vone::tools {
 Result<void> write_base64_file(std::string const& path, std::string_view base64)
 {
     auto const bytes = VONE_TRY(core::base64_decode(base64));
+    return write_bytes_file(path, bytes);
+}
 
+Result<void> write_bytes_file(std::string const& path, std::string_view bytes)
+{
     if (auto parent = core::folder_of_path(path); parent && !parent->empty())
         (void)sys::make_dirs(*parent, 0777); // a failure shows up as the write's own error below
 

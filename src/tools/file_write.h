@@ -1,4 +1,4 @@
-// Saves a file that the page produced, given as Base64, and records it among the recent files.
+// Saves a file that the page produced, given as Base64 or as bytes, and records it among the recent files.
 #pragma once
 
 #include "core/result.h"
@@ -13,5 +13,8 @@ namespace vone::tools {
 // "Écriture impossible dans {path} : {system text}" and leaves both the old file and the recents as
 // they were.
 Result<void> write_base64_file(std::string const& path, std::string_view base64);
+
+// The same save for bytes that arrived as they are.
+Result<void> write_bytes_file(std::string const& path, std::string_view bytes);
 
 } // namespace vone::tools

@@ -119,4 +119,25 @@ TEST(ByteArrays, CommandsSeeTheFormTheirTableDeclares)
 
     EXPECT_EQ(run("video_save_temp_blob", R"({"bytes":[9,256],"ext":"webm"})").second,
         "invalid args `bytes` for command `video_save_temp_blob`: invalid value: integer `256`, expected u8");
+
+    // A Base64 argument takes its text, or bytes that arrived as bytes through the page's byte path;
+    // an array of numbers written in the call's text is still not text.
+    auto const& write = COMMANDS[*find_command("fs_write_base64")];
+    EXPECT_EQ(run("fs_write_base64", R"({"filePath":"f","base64Data":[104,105]})").second,
+        "invalid args `base64Data` for command `fs_write_base64`: invalid type: sequence, expected a string");
+    Json written = { { "filePath", "f" }, { "base64Data", received_bytes({ 104, 105 }) } };
+    restore_byte_arrays(write, written);
+    EXPECT_FALSE(check_arguments(write, written, false));
+    Json as_text = { { "filePath", "f" }, { "base64Data", "aGk=" } };
+    EXPECT_FALSE(check_arguments(write, as_text, false));
+    for (auto* args : { &written, &as_text }) {
+        Invocation invocation(write, *args, context);
+        auto const bytes = invocation.base64_bytes("base64Data");
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, (std::vector<std::uint8_t> { 104, 105 }));
+    }
+    // Received bytes given for any other argument are still an array of numbers to its command.
+    Json stored_bytes = { { "key", "k" }, { "value", received_bytes({ 1, 2 }) } };
+    restore_byte_arrays(COMMANDS[*find_command("store_set")], stored_bytes);
+    EXPECT_EQ(stored_bytes["value"], Json::parse("[1,2]"));
 }

@@ -81,8 +81,10 @@ TEST(ByteUploads, RefusesWhatTheCallMayNotHave)
         "invalid args `rgbaBytes` for command `photo_encode_rgba_to_file`: 1073741825 bytes, more than the 1073741824 bytes allowed");
     EXPECT_EQ(refusal(uploads.open("main", "video_save_temp_blob", "ext", 3)),
         "invalid args `ext` for command `video_save_temp_blob`: not a bytes argument of this command");
-    EXPECT_EQ(refusal(uploads.open("main", "fs_write_base64", "base64Data", 3)),
-        "invalid args `base64Data` for command `fs_write_base64`: not a bytes argument of this command");
+    EXPECT_EQ(refusal(uploads.open("main", "fs_write_base64", "filePath", 3)),
+        "invalid args `filePath` for command `fs_write_base64`: not a bytes argument of this command");
+    EXPECT_EQ(refusal(uploads.open("main", "fs_write_base64", "base64Data", 2147483649ULL)),
+        "invalid args `base64Data` for command `fs_write_base64`: 2147483649 bytes, more than the 2147483648 bytes allowed");
 
     // A body longer than announced drops the upload: nothing of it can reach a command.
     auto const longer = uploads.open("main", "video_save_temp_blob", "bytes", 4);

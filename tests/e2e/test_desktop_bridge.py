@@ -92,6 +92,23 @@ def check_byte_path(app):
                        "2147483649 bytes, more than the 2147483648 bytes allowed"}
     assert sorted(tmp.iterdir()) == before
 
+    # A file the page saves goes as bytes too when it is given as bytes; Base64 text still works.
+    documents = app.test_home.user_dirs["DOCUMENTS"]
+    name, size = BYTE_CASES[-1]
+    saved = documents / "enregistre.bin"
+    for data in ("new Blob([bytes])", "bytes", "'AAH/'"):
+        written = app.call_bridge(f"""(() => {{ const bytes = window.__pattern(arguments[0], arguments[1]);
+            return window.__VONE_IPC__.invoke('fs_write_base64', {{ filePath: arguments[2], base64Data: {data} }}); }})()""",
+                                  name, size, str(saved))
+        assert written == {"ok": True, "value": None}, (data, written)
+        assert saved.read_bytes() == (b"\x00\x01\xff" if data.startswith("'") else expected_bytes(name, size)), data
+    refused = app.call_bridge("""(() => { class Huge extends Blob { get size() { return 2 ** 31 + 1; } }
+        return window.__VONE_IPC__.invoke('fs_write_base64', { filePath: arguments[0], base64Data: new Huge([new Uint8Array(4)]) }); })()""",
+                              str(documents / "trop.bin"))
+    assert refused == {"ok": False, "type": "string", "error": "invalid args `base64Data` for command `fs_write_base64`: "
+                       "2147483649 bytes, more than the 2147483648 bytes allowed"}
+    assert not (documents / "trop.bin").exists() and saved.read_bytes() == b"\x00\x01\xff"
+
     # Pixels handed over as the views hold them (an ImageData's clamped array) are encoded exactly.
     target = app.test_home.user_dirs["PICTURES"] / "pixels.png"
     encoded = app.call_bridge("""(() => { const data = new ImageData(2, 2).data;

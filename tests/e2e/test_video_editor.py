@@ -288,10 +288,15 @@ def test_webm_and_gif_exports(session):
     project.write_text(json.dumps(data))
     open_project(app, project)
     wait_toast(app, "Projet « Petit » chargé !")
+    # A recorder that records WebM has its recording saved as it is, through the bridge's byte path.
+    records_webm = app.js("return MediaRecorder.isTypeSupported('video/webm')")
     for name, codecs in (("export.webm", {"vp9", "vp8"}), ("export.gif", {"gif"})):
         target = session.files / name
         toast = export_to(app, target)
-        assert toast in (f"Export réussi : {target}", "Export WebM terminé !"), toast
+        if name.endswith(".webm") and records_webm:
+            assert toast == "Export WebM terminé !", toast
+        else:
+            assert toast in (f"Export réussi : {target}", "Export WebM terminé !"), toast
         streams = probe(target)["streams"]
         assert streams[0]["codec_name"] in codecs and (streams[0]["width"], streams[0]["height"]) == (320, 240), name
 

@@ -62,6 +62,7 @@ const BackendApi = Object.freeze({
   writePptxmaison: (p, slides) => invoke("engine_write_pptx", { filePath: p, slides }),
   readFileDirect: (p) => invoke("fs_read_direct", { filePath: p }),
   readFileBlob: (p) => readFileBlob(p, fileIo),
+  // The data is Base64 text, or the bytes themselves (a Blob or a typed array), which the bridge sends as bytes.
   writeBase64File: (p, b64) => invoke("fs_write_base64", { filePath: p, base64Data: b64 }),
   getRecents: () => invoke("fs_get_recents"),
   listSiblingImages: (p) => invoke("fs_list_siblings", { filePath: p }),

@@ -1,14 +1,13 @@
 // Saving a Blob to a file the user chooses: save dialog, extension fix, then the back end writes
 // the bytes. Only one save dialog at a time: a second request while it is open is dropped.
 import { rejectionText } from "./bridge.js";
-import { blobToBase64 } from "./format.js";
 import { fileNameOf, fixSavePath, parentFolderName, saveExtensionOf } from "./paths.js";
 
 /**
  * @typedef {Object} DownloaderServices
  * @property {() => boolean} hasBridge
  * @property {(name: string, filters?: object[]) => Promise<string|null>} saveFilePath
- * @property {(path: string, base64: string) => Promise<unknown>} writeBase64File
+ * @property {(path: string, data: string|Blob) => Promise<unknown>} writeBase64File
  * @property {(text: string) => void} showToast
  * @property {(blob: Blob, name: string) => void} browserDownload
  */
@@ -53,7 +52,8 @@ class Downloader {
         return false;
       }
       const path = fixSavePath(chosen, extension);
-      await writeBase64File(path, await blobToBase64(blob));
+      // The Blob itself: the bridge sends its bytes as they are, without a Base64 text of the file.
+      await writeBase64File(path, blob);
       const parent = parentFolderName(path);
       showToast(`💾 Enregistré : ${fileNameOf(path)}${parent ? ` (dans ${parent})` : ""}`);
       return true;

@@ -14,10 +14,10 @@ function setup({ bridge = true, writeFails = null } = {}) {
         answer = resolve;
       });
     },
-    writeBase64File: async (path, base64) => {
+    writeBase64File: async (path, blob) => {
       if (writeFails) throw writeFails;
-      calls.writes.push({ path, base64 });
-      return base64.length;
+      calls.writes.push({ path, bytes: [...new Uint8Array(await blob.arrayBuffer())] });
+      return blob.size;
     },
     showToast: (text) => calls.toasts.push(text),
     browserDownload: (blob, name) => calls.browser.push(name),
@@ -62,7 +62,7 @@ test("downloadBlob: the chosen path gets exactly one expected extension; the byt
     const saving = downloader.downloadBlob(pdfBlob(), "rapport.pdf");
     await answerDialog(chosen);
     assert.equal(await saving, true);
-    assert.deepEqual(calls.writes, [{ path: written, base64: "JVBERg==" }], chosen);
+    assert.deepEqual(calls.writes, [{ path: written, bytes: [0x25, 0x50, 0x44, 0x46] }], chosen);
     assert.deepEqual(calls.dialogs[0], {
       name: "rapport.pdf",
       filters: [{ name: "Fichier .PDF", extensions: ["pdf"] }],

@@ -1,6 +1,5 @@
 // Encoding the composed picture: canvas encoders, the one-page PDF through pdf-lib, and WebP
 // through the back end when the canvas cannot write it.
-import { bytesToBase64 } from "../../services/format.js";
 import { loadLibrary } from "../../services/index.js";
 import { canvasBlob, context2d, newCanvas } from "./canvas-kit.js";
 
@@ -63,7 +62,7 @@ async function writePicture(backend, canvas, path, mime, quality, canvasWritesWe
   }
   const bytes = await encodeCanvas(canvas, mime, quality);
   if (bytes.length === 0) throw new Error("Impossible d’encoder l’image.");
-  await backend.writeBase64File(path, bytesToBase64(bytes));
+  await backend.writeBase64File(path, bytes);
   return bytes.length;
 }
 

@@ -2,7 +2,6 @@
 // either the recording written as it is (a WebM target recorded as WebM) or ffmpeg's encoding
 // with its progress, cancel and the fallback that saves the recording itself.
 import { rejectionText } from "../../services/bridge.js";
-import { bytesToBase64 } from "../../services/format.js";
 import { startRecording } from "./recorder.js";
 import { exportFormatOf, exportRoute } from "./recording.js";
 import { timeCode, timelineLength } from "./timeline-math.js";
@@ -53,7 +52,8 @@ async function runExport({ state, backend, mix, canvas, banner, playback, downlo
       return;
     }
     if (exportRoute(format, ext) === "direct") {
-      await backend.writeBase64File(path, bytesToBase64(new Uint8Array(await blob.arrayBuffer())));
+      // The Blob as it is: the bridge sends the recording in pieces, never as one Base64 text.
+      await backend.writeBase64File(path, blob);
       showToast("Export WebM terminé !");
       return;
     }

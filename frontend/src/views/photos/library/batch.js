@@ -1,7 +1,6 @@
 // The batch export of the photo library: its settings, the queue, and the run through the back
 // end's parallel converter, a PDF album, or photo by photo in the page.
 import { el } from "../../../services/dom.js";
-import { bytesToBase64 } from "../../../services/format.js";
 import { loadLibrary } from "../../../services/index.js";
 import { canvasBlob, canvasEncodesWebp, readPixels } from "../canvas-kit.js";
 import { batchSizeOptions, buildBatchJobs, exportName, freeName, isEdited, joinPath, presetNameOf, sizeText, usesNativeBatch } from "./catalog.js";
@@ -175,7 +174,7 @@ class BatchRunner {
     if (s.format === "webp" && this.#canvasWebp) {
       const blob = await canvasBlob(canvas, "image/webp", s.quality / 100);
       if (blob && blob.type === "image/webp") {
-        await api.writeBase64File(path, bytesToBase64(new Uint8Array(await blob.arrayBuffer())));
+        await api.writeBase64File(path, blob);
         return blob.size;
       }
     }
