@@ -1,4 +1,5 @@
-"""A PIN storm on the phone transfer server, on loopback (every address of 127/8 is a device of its own).
+"""A PIN storm on the phone transfer server, on loopback (every address of 127/8 is a device of its own),
+inside a network namespace of its own when run as root, so that nothing else on the machine shares it.
 
 Fifty addresses send wrong PINs as fast as the server answers them, for DURATION seconds (60 by
 default). Meanwhile a phone paired before the storm polls its page's state every 2.5 s with the PIN
@@ -15,6 +16,7 @@ import json
 import os
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -43,7 +45,21 @@ def status_of(port, target, source):
         return 0
 
 
+def into_private_network():
+    """As root, runs this script again in a new network namespace whose loopback is up; elsewhere
+    returns and the storm runs on the machine's loopback."""
+    if os.geteuid() != 0 or os.environ.get("VONE_PIN_STORM_INSIDE") == "1":
+        return
+    inner = "ip link set lo up && exec \"$0\" \"$1\""
+    environment = dict(os.environ, VONE_PIN_STORM_INSIDE="1")
+    completed = subprocess.run(["unshare", "--net", "--", "sh", "-c", inner, sys.executable, __file__],
+                               env=environment, timeout=DURATION + 300)
+    sys.exit(completed.returncode)
+
+
 def main():
+    if os.environ.get("VONE_PIN_STORM_INSIDE") == "1":
+        print("inside a network namespace of its own", file=sys.stderr)
     scratch = Path(tempfile.mkdtemp(prefix="vone-pin-storm-"))
     # A copy, so that a rebuild during the run changes nothing under it.
     invoke = scratch / "velmarix-invoke"
@@ -119,4 +135,5 @@ def main():
 
 
 if __name__ == "__main__":
+    into_private_network()
     main()
