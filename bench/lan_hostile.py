@@ -257,6 +257,11 @@ def run_case(name, pid, ns, network, host, port, request, normal_source):
     return figures
 
 
+def lan_request(target, port):
+    """A normal client's request to a server on the LAN side, naming it by its address as devices do."""
+    return f"GET {target} HTTP/1.1\r\nHost: {SERVER_IP}:{port}\r\n\r\n".encode()
+
+
 def start_nginx(scratch, root):
     conf = scratch / "nginx.conf"
     conf.write_text(f"""daemon off;
@@ -309,10 +314,10 @@ def main():
         nginx = start_nginx(scratch, media)
         results = {}
         cases = [
-            ("TV server", C, ATTACK_NETWORK, SERVER_IP, lan["port"], b"GET /dlna/device.xml HTTP/1.1\r\n\r\n",
+            ("TV server", C, ATTACK_NETWORK, SERVER_IP, lan["port"], lan_request("/dlna/device.xml", lan["port"]),
              NORMAL_IP, pid),
             ("Drop", C, ATTACK_NETWORK, SERVER_IP, drop["port"],
-             f"GET /api/state?pin={drop['pin']} HTTP/1.1\r\n\r\n".encode(), NORMAL_IP, pid),
+             lan_request(f"/api/state?pin={drop['pin']}", drop["port"]), NORMAL_IP, pid),
             ("stream", S, LOCAL_ATTACK_NETWORK, "127.0.0.1", stream_port,
              f"GET {stream_target} HTTP/1.1\r\n\r\n".encode(), "127.0.0.1", pid),
             ("nginx-light", C, ATTACK_NETWORK, SERVER_IP, 8099, b"GET /small.bin HTTP/1.1\r\nHost: x\r\n\r\n",
