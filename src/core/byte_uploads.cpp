@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::uint64_t RECORDING_LIMIT = 2147483648ULL;
 constexpr std::uint64_t PIXELS_LIMIT = 16384ULL * 16384ULL * 4ULL;
-constexpr std::uint64_t READ_STEP = 1048576;
 
 std::string random_suffix()
 {
@@ -47,14 +46,17 @@ Result<std::string> ByteUploads::open(
         return argument_rejection(command, key, "not a bytes argument of this command");
     if (size > *limit)
         return argument_rejection(command, key, fill("{} bytes, more than the {} bytes allowed", size, *limit));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(size + 1); // announced and bounded: the buffer never grows by copying
+    Upload upload { {}, std::string(owner), std::string(command), std::string(key), size, {}, {}, 0 };
+    // Announced and bounded: the buffer never grows by copying. Its pages are only touched as the
+    // pieces arrive.
+    upload.bytes.reserve(size);
+    upload.received.assign((size + m_piece_size - 1) / m_piece_size, false);
     std::lock_guard lock(m_mutex);
     if (m_waiting.size() >= MAX_WAITING)
         m_waiting.pop_front();
-    auto id = fill("{}-{}", m_next++, random_suffix());
-    m_waiting.push_back(
-        Upload { id, std::string(owner), std::string(command), std::string(key), size, std::move(bytes) });
+    upload.id = fill("{}-{}", m_next++, random_suffix());
+    auto id = upload.id;
+    m_waiting.push_back(std::move(upload));
     return id;
 }
 
@@ -67,7 +69,34 @@ std::list<ByteUploads::Upload>::iterator ByteUploads::find(std::string_view id, 
     return m_waiting.end();
 }
 
-Result<void> ByteUploads::receive(std::string_view id, std::string_view owner, Reader const& read)
+Result<void> ByteUploads::read_piece(Upload& upload, std::uint64_t at, Reader const& read) const
+{
+    auto const index = at / m_piece_size;
+    if (at % m_piece_size != 0 || at >= upload.size || upload.received[index])
+        return argument_rejection(upload.command, upload.key, fill("no piece expected at byte {}", at));
+    auto const length = static_cast<std::size_t>(std::min<std::uint64_t>(m_piece_size, upload.size - at));
+    // Pieces mostly come in order; one that comes early leaves a gap, filled when its own piece comes.
+    if (upload.bytes.size() < at + length)
+        upload.bytes.resize(at + length);
+    std::size_t filled = 0;
+    while (filled < length) {
+        auto const got = VONE_TRY(read(upload.bytes.data() + at + filled, length - filled));
+        if (got == 0)
+            return missing(upload.command, upload.key);
+        filled += got;
+    }
+    std::uint8_t beyond = 0;
+    if (VONE_TRY(read(&beyond, 1)) != 0) {
+        return argument_rejection(upload.command, upload.key,
+            at + length == upload.size ? fill("more than the {} bytes announced", upload.size)
+                                       : fill("a piece of more than {} bytes", m_piece_size));
+    }
+    upload.received[index] = true;
+    ++upload.pieces_received;
+    return {};
+}
+
+Result<void> ByteUploads::receive(std::string_view id, std::string_view owner, std::uint64_t at, Reader const& read)
 {
     // The upload leaves the table while its piece is read, so the lock is not held during the read.
     Upload upload;
@@ -79,23 +108,7 @@ Result<void> ByteUploads::receive(std::string_view id, std::string_view owner, R
         upload = std::move(*it);
         m_waiting.erase(it);
     }
-    for (;;) {
-        auto const filled = upload.bytes.size();
-        // One byte of room beyond the announced size shows a body longer than announced. The room is
-        // made a step at a time, since the buffer is cleared as it grows.
-        auto const room = static_cast<std::size_t>(std::min<std::uint64_t>(upload.size - filled + 1, READ_STEP));
-        upload.bytes.resize(filled + room);
-        auto const got = read(upload.bytes.data() + filled, room);
-        if (!got)
-            return got.error();
-        upload.bytes.resize(filled + *got);
-        if (*got == 0)
-            break;
-        if (upload.bytes.size() > upload.size) {
-            return argument_rejection(upload.command, upload.key,
-                fill("more than the {} bytes announced", upload.size));
-        }
-    }
+    VONE_TRY_VOID(read_piece(upload, at, read));
     std::lock_guard lock(m_mutex);
     if (m_waiting.size() >= MAX_WAITING)
         m_waiting.pop_front();
@@ -108,7 +121,8 @@ Result<std::vector<std::uint8_t>> ByteUploads::take(
 {
     std::lock_guard lock(m_mutex);
     auto const it = find(id, owner);
-    if (it == m_waiting.end() || it->command != command || it->key != key || it->bytes.size() != it->size)
+    if (it == m_waiting.end() || it->command != command || it->key != key
+        || it->pieces_received != it->received.size())
         return missing(command, key);
     auto bytes = std::move(it->bytes);
     m_waiting.erase(it);

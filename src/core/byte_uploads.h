@@ -29,6 +29,14 @@ public:
 
     // How many uploads may wait for their call; opening one more drops the oldest.
     static constexpr std::size_t MAX_WAITING = 4;
+    // The bytes travel in pieces of this size (the last one shorter), each the body of its own request,
+    // so that a page can have several on the way at once.
+    static constexpr std::size_t PIECE_SIZE = 4 << 20;
+
+    explicit ByteUploads(std::size_t piece_size = PIECE_SIZE)
+        : m_piece_size(piece_size)
+    {
+    }
 
     // Starts an upload of exactly `size` bytes for an argument of a command, on behalf of `owner` (the
     // calling window). Refused, before anything is read, for a key that is not a bytes argument of
@@ -36,9 +44,10 @@ public:
     Result<std::string> open(
         std::string_view owner, std::string_view command, std::string_view key, std::uint64_t size);
 
-    // Reads one piece of the upload's bytes. Reading more than the announced size, or a failed read,
-    // drops the upload: its bytes are freed and the call that names it is refused.
-    Result<void> receive(std::string_view id, std::string_view owner, Reader const& read);
+    // Reads the piece of the upload's bytes that starts at `at`, in any order. An offset where no piece
+    // starts, a piece already received, a body shorter or longer than its piece or a failed read drops
+    // the upload: its bytes are freed and the call that names it is refused.
+    Result<void> receive(std::string_view id, std::string_view owner, std::uint64_t at, Reader const& read);
 
     // Hands the complete upload over to the call that names it, once.
     Result<std::vector<std::uint8_t>> take(
@@ -52,10 +61,14 @@ private:
         std::string key;
         std::uint64_t size = 0;
         std::vector<std::uint8_t> bytes;
+        std::vector<bool> received; // one flag per piece
+        std::uint64_t pieces_received = 0;
     };
 
     std::list<Upload>::iterator find(std::string_view id, std::string_view owner);
+    Result<void> read_piece(Upload& upload, std::uint64_t at, Reader const& read) const;
 
+    std::size_t const m_piece_size;
     std::mutex m_mutex;
     std::list<Upload> m_waiting;
     std::uint64_t m_next = 1;

@@ -237,6 +237,7 @@ Bridge::Bridge(Dialogs& dialogs)
     };
     put("{{TOKEN}}", m_token);
     put("{{BYTE_ARGUMENTS}}", byte_arguments_json());
+    put("{{PIECE_SIZE}}", std::to_string(core::ByteUploads::PIECE_SIZE));
     m_user_script = std::move(script);
 }
 
@@ -359,8 +360,13 @@ void Bridge::receive_bytes(WebKitURISchemeRequest* request)
     }
     std::string const uri = webkit_uri_scheme_request_get_uri(request);
     if (auto const id = core::query_param(uri, "id")) {
+        auto const at = parse_size(core::query_param(uri, "at").value_or(""));
+        if (!at) {
+            finish_bytes_request(request, 400, error_envelope("piece without a valid offset"));
+            return;
+        }
         GObj<GInputStream> body = GObj<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-        auto received = m_uploads.receive(*id, label, body_reader(body.get()));
+        auto received = m_uploads.receive(*id, label, *at, body_reader(body.get()));
         if (!received) {
             finish_bytes_request(request, 400, error_envelope(received.error().text));
             return;

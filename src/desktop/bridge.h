@@ -42,7 +42,7 @@ public:
     Dialogs& dialogs() const { return m_dialogs; }
 
     // A request of the user script to BYTES_PATH: opens an upload (cmd, key and size in the query) or
-    // reads one piece of it (id in the query, the piece as the body). Answers with the bridge's
+    // reads one piece of it (id and the piece's offset `at` in the query, the piece as the body). Answers with the bridge's
     // envelope. Only the top-level pages that may call commands, holding the token, are served.
     void receive_bytes(WebKitURISchemeRequest* request);
 

@@ -42,16 +42,17 @@
 
   // Byte arguments travel as bytes: an ArrayBuffer, a typed array or a Blob given as an argument is
   // sent ahead of the call as the bodies of requests to the page's own origin, in pieces, and the
-  // call names the upload instead of carrying the bytes. A Blob is read into buffers a slice at a
-  // time first, since WebKit cannot hand the program a request body that still refers to a Blob.
-  // Pieces of 1 MiB cross to the program much faster than one large body.
+  // call names the upload instead of carrying the bytes. A few pieces are on their way at once, each
+  // naming its offset: one request at a time leaves the page and the program waiting on each other.
+  // A Blob is read a piece at a time, since WebKit cannot hand the program a request body that still
+  // refers to a Blob.
   const fetchOnce = window.fetch.bind(window);
   const Params = URLSearchParams;
   const Bytes = Uint8Array;
   const BlobType = Blob;
   const UPLOAD_URL = "vone://localhost/ipc/bytes?";
-  const PIECE = 1 << 20;
-  const BLOB_SLICE = 8 << 20;
+  const PIECE = {{PIECE_SIZE}};
+  const IN_FLIGHT = 3;
   // The bytes arguments of each command, from the program's command table.
   const BYTE_ARGUMENTS = parse('{{BYTE_ARGUMENTS}}');
   const isBytes = (value) =>
@@ -67,20 +68,23 @@
       headers: { "X-Vone-Token": TOKEN },
       cache: "no-store",
     }).then((response) => response.text()).then(answerOf);
-  const sendPieces = async (id, bytes) => {
-    for (let at = 0; at < bytes.byteLength; at += PIECE) await uploadRequest({ id }, bytes.subarray(at, at + PIECE));
-  };
   const upload = async (cmd, key, value) => {
-    const size = value instanceof BlobType ? value.size : value.byteLength;
+    const blob = value instanceof BlobType ? value : null;
+    const bytes = blob ? null
+      : value instanceof ArrayBuffer ? new Bytes(value)
+      : new Bytes(value.buffer, value.byteOffset, value.byteLength);
+    const size = blob ? blob.size : bytes.byteLength;
     const id = await uploadRequest({ cmd, key, size: String(size) }, null);
-    if (value instanceof BlobType) {
-      for (let at = 0; at < size; at += BLOB_SLICE)
-        await sendPieces(id, new Bytes(await value.slice(at, at + BLOB_SLICE).arrayBuffer()));
-    } else if (value instanceof ArrayBuffer) {
-      await sendPieces(id, new Bytes(value));
-    } else {
-      await sendPieces(id, new Bytes(value.buffer, value.byteOffset, value.byteLength));
-    }
+    let next = 0;
+    const lane = async () => {
+      while (next < size) {
+        const at = next;
+        next += PIECE;
+        const piece = blob ? new Bytes(await blob.slice(at, at + PIECE).arrayBuffer()) : bytes.subarray(at, at + PIECE);
+        await uploadRequest({ id, at: String(at) }, piece);
+      }
+    };
+    await Promise.all(Array.from({ length: IN_FLIGHT }, lane));
     return id;
   };
   const invokeWithBytes = async (cmd, args, keys) => {

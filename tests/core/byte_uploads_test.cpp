@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace vone::core;
@@ -43,26 +45,32 @@ TEST(ByteUploads, BytesArriveExactInPieces)
     struct Case {
         char const* name;
         std::vector<std::uint8_t> bytes;
-        std::size_t piece;
+        std::size_t read_step; // how much the body stream hands out at a time
     };
     Case const cases[] = {
         { "empty", {}, 1 },
         { "one byte", { 0xff }, 1 },
         { "every byte value", every_value, 7 },
         { "1 MiB", pattern(1 << 20), 65536 },
-        { "odd length over several read steps", pattern(3 * 1048576 + 5), 1 << 20 },
+        { "odd length over several pieces", pattern(3 * 1048576 + 5), 1 << 20 },
     };
-    ByteUploads uploads;
+    constexpr std::size_t piece = 1000000;
+    ByteUploads uploads(piece);
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto const id = uploads.open("main", "video_save_temp_blob", "bytes", c.bytes.size());
         ASSERT_TRUE(id) << id.error().text;
-        // A body may come as several requests, each read to its end.
-        auto const half = c.bytes.size() / 2;
-        std::vector<std::uint8_t> const first(c.bytes.begin(), c.bytes.begin() + static_cast<long>(half));
-        std::vector<std::uint8_t> const second(c.bytes.begin() + static_cast<long>(half), c.bytes.end());
-        ASSERT_TRUE(uploads.receive(*id, "main", body(first, c.piece)));
-        ASSERT_TRUE(uploads.receive(*id, "main", body(second, c.piece)));
+        // Pieces may arrive in any order: the last one first here, then the others from the start.
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+            starts.push_back(at);
+        if (!starts.empty())
+            std::rotate(starts.begin(), starts.end() - 1, starts.end());
+        for (auto const at : starts) {
+            auto const end = std::min(at + piece, c.bytes.size());
+            std::vector<std::uint8_t> const part(c.bytes.begin() + static_cast<long>(at), c.bytes.begin() + static_cast<long>(end));
+            ASSERT_TRUE(uploads.receive(*id, "main", at, body(part, c.read_step))) << at;
+        }
         auto const taken = uploads.take(*id, "main", "video_save_temp_blob", "bytes");
         ASSERT_TRUE(taken) << taken.error().text;
         EXPECT_EQ(*taken, c.bytes);
@@ -86,32 +94,52 @@ TEST(ByteUploads, RefusesWhatTheCallMayNotHave)
     EXPECT_EQ(refusal(uploads.open("main", "fs_write_base64", "base64Data", 2147483649ULL)),
         "invalid args `base64Data` for command `fs_write_base64`: 2147483649 bytes, more than the 2147483648 bytes allowed");
 
-    // A body longer than announced drops the upload: nothing of it can reach a command.
-    auto const longer = uploads.open("main", "video_save_temp_blob", "bytes", 4);
-    ASSERT_TRUE(longer);
-    auto const five = pattern(5);
-    EXPECT_EQ(refusal(uploads.receive(*longer, "main", body(five, 2))),
-        "invalid args `bytes` for command `video_save_temp_blob`: more than the 4 bytes announced");
-    EXPECT_EQ(refusal(uploads.take(*longer, "main", "video_save_temp_blob", "bytes")),
-        "invalid args `bytes` for command `video_save_temp_blob`: the bytes sent for it are missing or incomplete");
+    // A piece that does not fit its place drops the upload: nothing of it can reach a command.
+    struct Bad {
+        char const* name;
+        std::uint64_t at;
+        std::size_t length;
+        char const* reason;
+    };
+    Bad const bad[] = {
+        { "longer than announced", 8, 3, "more than the 10 bytes announced" },
+        { "longer than a piece", 0, 5, "a piece of more than 4 bytes" },
+        { "shorter than its piece", 4, 3, "the bytes sent for it are missing or incomplete" },
+        { "not where a piece starts", 2, 4, "no piece expected at byte 2" },
+        { "beyond the end", 12, 1, "no piece expected at byte 12" },
+        { "received twice", 0, 4, "no piece expected at byte 0" },
+    };
+    ByteUploads small(4);
+    for (auto const& c : bad) {
+        SCOPED_TRACE(c.name);
+        auto const id = small.open("main", "video_save_temp_blob", "bytes", 10);
+        ASSERT_TRUE(id);
+        if (std::string_view(c.name) == "received twice") {
+            ASSERT_TRUE(small.receive(*id, "main", 0, body(pattern(4), 2)));
+        }
+        EXPECT_EQ(refusal(small.receive(*id, "main", c.at, body(pattern(c.length), 2))),
+            std::string("invalid args `bytes` for command `video_save_temp_blob`: ") + c.reason);
+        EXPECT_EQ(refusal(small.receive(*id, "main", 4, body(pattern(4), 2))), "upload unknown or dropped");
+        EXPECT_EQ(refusal(small.take(*id, "main", "video_save_temp_blob", "bytes")),
+            "invalid args `bytes` for command `video_save_temp_blob`: the bytes sent for it are missing or incomplete");
+    }
 
     // Incomplete, another window, another command or argument: refused, and the upload stays for its own call.
-    auto const id = uploads.open("main", "video_save_temp_blob", "bytes", 4);
+    auto const id = small.open("main", "video_save_temp_blob", "bytes", 5);
     ASSERT_TRUE(id);
-    auto const three = pattern(3);
-    ASSERT_TRUE(uploads.receive(*id, "main", body(three)));
-    EXPECT_FALSE(uploads.take(*id, "main", "video_save_temp_blob", "bytes"));
+    ASSERT_TRUE(small.receive(*id, "main", 0, body(pattern(4))));
+    EXPECT_FALSE(small.take(*id, "main", "video_save_temp_blob", "bytes"));
     auto const one = pattern(1);
-    EXPECT_EQ(refusal(uploads.receive(*id, "win_player", body(one))), "upload unknown or dropped");
-    ASSERT_TRUE(uploads.receive(*id, "main", body(one)));
-    EXPECT_FALSE(uploads.take(*id, "win_player", "video_save_temp_blob", "bytes"));
-    EXPECT_FALSE(uploads.take(*id, "main", "photo_encode_rgba_to_file", "rgbaBytes"));
-    EXPECT_TRUE(uploads.take(*id, "main", "video_save_temp_blob", "bytes"));
+    EXPECT_EQ(refusal(small.receive(*id, "win_player", 4, body(one))), "upload unknown or dropped");
+    ASSERT_TRUE(small.receive(*id, "main", 4, body(one)));
+    EXPECT_FALSE(small.take(*id, "win_player", "video_save_temp_blob", "bytes"));
+    EXPECT_FALSE(small.take(*id, "main", "photo_encode_rgba_to_file", "rgbaBytes"));
+    EXPECT_TRUE(small.take(*id, "main", "video_save_temp_blob", "bytes"));
 
     // A failing read drops the upload with the reader's reason.
     auto const failing = uploads.open("main", "video_save_temp_blob", "bytes", 4);
     ASSERT_TRUE(failing);
-    EXPECT_EQ(refusal(uploads.receive(*failing, "main",
+    EXPECT_EQ(refusal(uploads.receive(*failing, "main", 0,
                   [](std::uint8_t*, std::size_t) -> Result<std::size_t> { return Error { "lecture interrompue" }; })),
         "lecture interrompue");
     EXPECT_FALSE(uploads.take(*failing, "main", "video_save_temp_blob", "bytes"));
