@@ -31,7 +31,7 @@ public:
     static constexpr std::size_t MAX_WAITING = 4;
     // The bytes travel in pieces of this size (the last one shorter), each the body of its own request,
     // so that a page can have several on the way at once.
-    static constexpr std::size_t PIECE_SIZE = 4 << 20;
+    static constexpr std::size_t PIECE_SIZE = 2 << 20;
 
     explicit ByteUploads(std::size_t piece_size = PIECE_SIZE)
         : m_piece_size(piece_size)
