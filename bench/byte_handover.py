@@ -7,6 +7,10 @@ harness of tests/e2e), and the JSON array form through the command runner:
   20 ms) against `cp` of the same bytes into the same folder;
 - photo_encode_rgba_to_file with a 4000 × 3000 RGBA buffer (PNG), against ImageMagick's
   `convert -size 4000x3000 -depth 8 rgba:… out.png` on the same pixels;
+- a 20 MB file read whole by the page through the program's file scheme, as a Blob;
+- the same hand-overs in the smallest GTK + WebKitGTK program (bench/scheme_upload_reference.c, built
+  here): 20 MB and 48 MB sent in the bridge's pieces with as many on their way, and 20 MB read back
+  as one scheme response: what WebKitGTK itself costs on this machine;
 - 20 MB as a JSON array of numbers through `velmarix-invoke --batch` against Python's json module
   reading the same line and writing the bytes (bench/measure.py: wall, CPU, peak memory).
 One run each (the runner's median of RUNS). Run by hand after building:
@@ -32,6 +36,10 @@ MB = 1000 * 1000
 SMALL = 20 * MB
 LARGE = int(os.environ.get("LARGE_MB", "500")) * MB
 WIDTH, HEIGHT = 4000, 3000
+# The bridge's piece size and how many pieces it keeps on their way (src/core/byte_uploads.h and
+# src/desktop/bridge_script.js), for the reference program.
+PIECE = 2 << 20
+IN_FLIGHT = 3
 INVOKE = os.environ.get("INVOKE", str(HERE.parent / "build" / "src" / "runner" / "velmarix-invoke"))
 RUNS = os.environ.get("RUNS", "3")
 CONVERT = "/usr/bin/convert"
@@ -164,9 +172,36 @@ def page_benchmarks(root, display):
                               capture_output=True, text=True).stderr.strip()
         figures.append(f"  photo_encode_rgba_to_file, {WIDTH} × {HEIGHT} RGBA to PNG: {outcome['value']['ms'] / 1000:.2f} s "
                        f"(hand-over and encode); convert rgba: → png: {magick:.2f} s; differing pixels: {same}")
+
+        whole = home.user_dirs["PICTURES"] / "whole.bin"
+        whole.write_bytes(payload(SMALL))
+        read = app.call_bridge("""(async () => { const t0 = performance.now();
+            const blob = await fetch(window.__VONE_IPC__.convertFileSrc(arguments[0])).then((r) => r.blob());
+            return { size: blob.size, ms: performance.now() - t0 }; })()""", str(whole))
+        if not read.get("ok") or read["value"]["size"] != SMALL:
+            raise SystemExit(f"the file scheme's read failed: {read}")
+        figures.append(f"  20 MB file read by the page through the file scheme as a Blob: {read['value']['ms'] / 1000:.2f} s")
     finally:
         app.close()
     return figures
+
+
+def reference_benchmarks(root, display):
+    """The smallest WebKitGTK program handing over the same sizes the same way."""
+    program = root / "scheme-upload-reference"
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1"], capture_output=True, text=True,
+                           check=True).stdout.split()
+    subprocess.run(["gcc", "-O2", f"-DREAD_STEP_MIB={PIECE >> 20}", "-o", str(program),
+                    str(HERE / "scheme_upload_reference.c"), *flags], check=True)
+    env = dict(os.environ, DISPLAY=display)
+    if os.geteuid() == 0:
+        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+    rows = []
+    for size in (SMALL, WIDTH * HEIGHT * 4):
+        lines = subprocess.run([str(program), str(size), str(PIECE), str(IN_FLIGHT)], capture_output=True, text=True,
+                               env=env, timeout=SCRIPT_TIMEOUT, check=True).stdout.strip().splitlines()
+        rows += [f"  reference, {size / MB:.0f} MB, {line}" for line in lines]
+    return rows
 
 
 def runner_benchmark(root):
@@ -200,7 +235,7 @@ def main():
     display = Display(":95")
     try:
         load = os.getloadavg()[0]
-        rows = page_benchmarks(root, display.name) + runner_benchmark(root)
+        rows = page_benchmarks(root, display.name) + reference_benchmarks(root, display.name) + runner_benchmark(root)
         print("Byte hand-over")
         print("\n".join(rows))
         print(f"  load average at the start: {load:.1f}, at the end: {os.getloadavg()[0]:.1f}")
