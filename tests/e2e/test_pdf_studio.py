@@ -175,6 +175,32 @@ def test_miniatures_are_drawn_as_the_page_list_reaches_them(studio, fixtures):
     studio.wait_for("document.getElementById('psStatusPage').textContent === 'Page 60 / 60'")
 
 
+def test_a_page_drawn_again_before_its_last_drawing_ended(studio):
+    # The second drawing starts while the first still holds the canvas (its first slice waits for
+    # a task); it must win, with its text runs read, rather than be refused and leave the page as
+    # the first one left it.
+    studio.js("""const api = window.__PDF_STUDIO_TEST__;
+        api.renderActivePage(); setTimeout(() => api.renderActivePage(), 0);""")
+    studio.wait_for("""(window.__PDF_STUDIO_TEST__.state.currentPageTextBoxes[0] || {}).str === 'Page 60 sur 60'""")
+
+
+def test_pages_are_drawn_while_animation_frames_are_held_back(studio, fixtures):
+    # A compositor on a software renderer may take seconds per frame: the page and its miniatures
+    # must not wait for frames to be drawn.
+    studio.js("""window.__realFrame = window.requestAnimationFrame; window.__framesAsked = 0;
+        window.requestAnimationFrame = () => { window.__framesAsked += 1; return 0; };""")
+    try:
+        give_files(studio, "#psInput", fixtures, ["deux.pdf"])
+        wait_toast(studio, "Studio PDF prêt (2 pages).")
+        ink = studio.js("""const c = document.getElementById('psBaseCanvas');
+            const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let dark = 0; for (let i = 0; i < data.length; i += 4) if (data[i] < 128) dark += 1; return dark;""")
+        assert ink > 0, "the page shows its text"
+        studio.wait_for("!document.querySelector('#psThumbsList .ps-thumb canvas').dataset.pending")
+    finally:
+        studio.js("window.requestAnimationFrame = window.__realFrame")
+
+
 def test_names_metadata_and_fields_from_a_file_stay_text(studio, fixtures):
     name = '<img src="x" onerror="window.__fromFile = 1">nom.pdf'
     data = base64.b64encode((fixtures / "balise.pdf").read_bytes()).decode()

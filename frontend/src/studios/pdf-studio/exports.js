@@ -6,6 +6,7 @@ import { BackendApi } from "../../services/backend.js";
 import { fixSavePath } from "../../services/paths.js";
 import { buildExportPdf } from "./export-pdf.js";
 import { pageContext } from "./core.js";
+import { drawPdfPage } from "./pdf-draw.js";
 import { createPageRenderer, isBlankPage, paintItemsOver, preloadImages } from "./page-render.js";
 import { batesStart, cropMargins } from "./tools-core.js";
 import { csvDocument, docxPackage, htmlDocument, pptxPackage, rtfDocument, txtDocument, xlsxPackage } from "./writers.js";
@@ -155,7 +156,7 @@ export function createExports(root, helpers, api) {
       const scratch = document.createElement("canvas");
       scratch.width = Math.max(1, Math.round(viewport.width));
       scratch.height = Math.max(1, Math.round(viewport.height));
-      await pdfPage.render({ canvasContext: pageContext(scratch), viewport }).promise;
+      await drawPdfPage(pdfPage, pageContext(scratch), viewport).promise;
       const ops = await pdfPage.getOperatorList();
       for (let k = 0; k < ops.fnArray.length; k += 1) {
         if (!paintOps.has(ops.fnArray[k])) continue;

@@ -3,6 +3,7 @@
 
 import { pageContext, textRunBox } from "./core.js";
 import { drawAnnotations } from "./painter.js";
+import { drawPdfPage } from "./pdf-draw.js";
 import { boxesMeet } from "./tools-core.js";
 import { groupRowsFromTextContent } from "./writers.js";
 
@@ -59,7 +60,7 @@ export function createPageRenderer(state) {
     const ctx = pageContext(canvas);
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, canvas.width, canvas.height);
-    await pdfPage.render({ canvasContext: ctx, viewport }).promise;
+    await drawPdfPage(pdfPage, ctx, viewport).promise;
     return { canvas, pagePt: { w: viewport.width / scale, h: viewport.height / scale } };
   }
 

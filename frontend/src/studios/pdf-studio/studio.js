@@ -7,6 +7,7 @@ import {
   TEXT_PAGE, undoPage, uid, zoomLabel,
 } from "./core.js";
 import { drawAnnotations } from "./painter.js";
+import { drawPdfPage } from "./pdf-draw.js";
 import { TEMPLATE_NAMES, templateItems } from "./templates.js";
 import { THUMB_WIDTH, createThumbnails } from "./thumbnails.js";
 
@@ -81,6 +82,8 @@ export function createStudio(root, helpers) {
   /** Callbacks of the tools part: afterRedraw, onNewDocument, applyStyle, menuAction. */
   const hooks = {};
   let renderSeq = 0;
+  /** pdf.js's drawing of the page on screen, while it runs. @type {any} */
+  let pageDrawing = null;
   const imageCache = new Map();
   const base = /** @type {HTMLCanvasElement} */ ($("#psBaseCanvas"));
   pageContext(base);
@@ -370,6 +373,10 @@ export function createStudio(root, helpers) {
 
   async function paintActivePage() {
     const seq = ++renderSeq;
+    // pdf.js refuses a second drawing into a canvas that one still uses: the page drawn before
+    // (the user going through pages quickly) is stopped, or the new one would stay undrawn.
+    pageDrawing?.cancel();
+    pageDrawing = null;
     const page = activePage();
     if (!page) return;
     const ctx = pageContext(base);
@@ -397,16 +404,16 @@ export function createStudio(root, helpers) {
         state.currentPagePt = { w: unit.width, h: unit.height };
         ctx.fillStyle = "#ffffff";
         ctx.fillRect(0, 0, base.width, base.height);
-        await pdfPage.render({ canvasContext: ctx, viewport }).promise;
+        // The worker reads the text runs while this thread draws the page.
+        const textRead = pdfPage.getTextContent().catch(() => null);
+        pageDrawing = drawPdfPage(pdfPage, ctx, viewport);
+        await pageDrawing.promise;
         if (seq !== renderSeq) return;
-        try {
-          const content = await pdfPage.getTextContent();
-          state.currentPageTextBoxes = content.items
-            .filter((run) => run.str && run.str.trim())
-            .map((run) => ({ str: run.str, ...textRunBox(pdfjsLib.Util.transform(viewport.transform, run.transform), run.width, scale, viewport.width, viewport.height) }));
-        } catch {
-          state.currentPageTextBoxes = [];
-        }
+        const content = await textRead;
+        if (seq !== renderSeq) return;
+        state.currentPageTextBoxes = (content?.items ?? [])
+          .filter((run) => run.str && run.str.trim())
+          .map((run) => ({ str: run.str, ...textRunBox(pdfjsLib.Util.transform(viewport.transform, run.transform), run.width, scale, viewport.width, viewport.height) }));
       } catch {
         // A page that cannot be rendered stays blank.
       }
@@ -477,7 +484,7 @@ export function createStudio(root, helpers) {
     const viewport = pdfPage.getViewport({ scale: THUMB_WIDTH / unit.width, rotation });
     canvas.width = Math.round(viewport.width);
     canvas.height = Math.round(viewport.height);
-    await pdfPage.render({ canvasContext: pageContext(canvas), viewport }).promise;
+    await drawPdfPage(pdfPage, pageContext(canvas), viewport).promise;
   }
 
   function pageButton(label, title, onClick) {
@@ -630,7 +637,7 @@ export function createStudio(root, helpers) {
     const ctx = pageContext(canvas);
     ctx.fillStyle = "#ffffff";
     ctx.fillRect(0, 0, canvas.width, canvas.height);
-    await pdfPage.render({ canvasContext: ctx, viewport }).promise;
+    await drawPdfPage(pdfPage, ctx, viewport).promise;
     return { canvas, pagePt: { w: unit.width, h: unit.height } };
   }
 
