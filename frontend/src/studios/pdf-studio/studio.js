@@ -50,12 +50,23 @@ export function drawPagePattern(ctx, style, w, h) {
   ctx.restore();
 }
 
+/** pdf.js's worker, started from its script; null where the page may not start it (pdf.js then tries itself). */
+function startWorker() {
+  try {
+    return new Worker(WORKER_SRC);
+  } catch {
+    return null;
+  }
+}
+
 /** @param {HTMLElement} root @param {any} helpers */
 export function createStudio(root, helpers) {
-  // pdf.js is loaded as the studio opens and its worker started at once: the worker compiles its
-  // 1 MB script on its own thread while the user picks a file. pdf-lib is loaded by the actions
-  // that write PDFs (and for documents with form fields).
+  // pdf.js is loaded as the studio opens, and its worker started before it: the worker fetches and
+  // compiles its 1 MB script on its own thread while pdf.js loads here and the user picks a file,
+  // and pdf.js then takes the running worker. pdf-lib is loaded by the actions that write PDFs (and
+  // for documents with form fields).
   /** @type {any} */ let pdfjsLib = null;
+  const workerPort = startWorker();
   const pdfJsReady = helpers.loadLibrary("pdfjs").then((lib) => {
     pdfjsLib = lib;
     lib.GlobalWorkerOptions.workerSrc = WORKER_SRC;
@@ -115,7 +126,7 @@ export function createStudio(root, helpers) {
   // One pdf.js worker serves every document of the studio: starting a worker loads and compiles
   // its script again, which takes longer than opening most documents.
   let pdfWorker = null;
-  const sharedWorker = () => (pdfWorker ??= new pdfjsLib.PDFWorker());
+  const sharedWorker = () => (pdfWorker ??= workerPort ? pdfjsLib.PDFWorker.fromPort({ port: workerPort }) : new pdfjsLib.PDFWorker());
   const openPdf = async (bytes, password) => {
     await pdfJsReady;
     return pdfjsLib.getDocument({ data: bytes.slice(), password, isEvalSupported: false, worker: sharedWorker() }).promise;
@@ -223,8 +234,11 @@ export function createStudio(root, helpers) {
     for (let i = 0; i < pdfJsDoc.numPages; i += 1) state.pages.push(makePage({ sourceIdx, origIndex: i }));
     $("#psUploadWrap").hidden = true;
     $("#psStudio").hidden = false;
+    // The page is asked of the worker before the list is built, so that the worker reads it while
+    // this thread builds the cards.
+    const painting = renderActivePage();
     renderThumbnails();
-    await renderActivePage();
+    await painting;
     await metadataRead;
     const n = pdfJsDoc.numPages;
     toast(append ? `${n} page(s) ajoutée(s) au document.` : `Studio PDF prêt (${n} ${n > 1 ? "pages" : "page"}).`);
@@ -543,8 +557,9 @@ export function createStudio(root, helpers) {
   }
 
   function refreshAll() {
+    const painting = renderActivePage();
     renderThumbnails();
-    return renderActivePage();
+    return painting;
   }
 
   // WebKit may not show again what was drawn on a canvas while its view was hidden (the shell hides
