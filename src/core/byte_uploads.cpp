@@ -4,6 +4,7 @@
 #include "fill.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 #include <sys/random.h>
 
 namespace vone::core {
@@ -19,6 +20,18 @@ std::string random_suffix()
     while (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
     }
     return fill("{}", value);
+}
+
+// Asks the kernel to back a large buffer with huge pages where the system allows it on request: the
+// buffer's pages are then made present 2 MiB at a time instead of 4 KiB at a time, which is most of
+// what receiving a large payload costs on a machine where each page fault is slow. Only advice.
+void advise_huge_pages(std::uint8_t* start, std::size_t length)
+{
+    constexpr std::uintptr_t HUGE_PAGE = 2 << 20;
+    auto const first = (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    auto const end = (reinterpret_cast<std::uintptr_t>(start) + length) & ~(HUGE_PAGE - 1);
+    if (end > first)
+        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 Error missing(std::string_view command, std::string_view key)
@@ -50,6 +63,7 @@ Result<std::string> ByteUploads::open(
     // Announced and bounded: the buffer never grows by copying. Its pages are only touched as the
     // pieces arrive.
     upload.bytes.reserve(size);
+    advise_huge_pages(upload.bytes.data(), upload.bytes.capacity());
     upload.received.assign((size + m_piece_size - 1) / m_piece_size, false);
     std::lock_guard lock(m_mutex);
     if (m_waiting.size() >= MAX_WAITING)
