@@ -153,7 +153,7 @@ void to_json(core::OrderedJson& j, EncodedImageFile const& file)
     j = core::OrderedJson { { "path", file.path }, { "size", file.size } };
 }
 
-Result<EncodedImageFile> encode_rgba_image(std::vector<std::uint8_t> const& rgba, std::uint32_t width, std::uint32_t height,
+Result<EncodedImageFile> encode_rgba_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
     std::string const& output_path, std::string_view format, int quality)
 {
     auto const output_format = VONE_TRY(image_format_for_ext(format, WebpOutput::Accepted));
@@ -168,7 +168,8 @@ Result<EncodedImageFile> encode_rgba_image(std::vector<std::uint8_t> const& rgba
     image.height = height;
     image.channels = 4;
     image.depth = 8;
-    image.pixels.assign(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(needed));
+    image.pixels = std::move(rgba);
+    image.pixels.resize(static_cast<std::size_t>(needed));
     auto const size = VONE_TRY(save_image_to_path(image, output_path, output_format, quality));
     return EncodedImageFile { core::to_lossy_utf8(output_path), size };
 }

@@ -51,8 +51,9 @@ struct EncodedImageFile {
 };
 void to_json(core::OrderedJson& j, EncodedImageFile const& file);
 
-// The editor's save: width × height RGBA pixels, top row first; bytes beyond them are ignored.
-Result<EncodedImageFile> encode_rgba_image(std::vector<std::uint8_t> const& rgba, std::uint32_t width, std::uint32_t height,
+// The editor's save: width × height RGBA pixels, top row first; bytes beyond them are ignored. The
+// pixels are taken over, not copied: they may be a whole large picture.
+Result<EncodedImageFile> encode_rgba_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
     std::string const& output_path, std::string_view format, int quality);
 
 } // namespace vone::photo

@@ -30,13 +30,13 @@ CommandResult photo_get_thumbnails(Invocation& args)
 
 CommandResult photo_encode_rgba_to_file(Invocation& args)
 {
-    auto const rgba = args.bytes("rgbaBytes");
+    auto rgba = args.bytes("rgbaBytes");
     auto const width = static_cast<std::uint32_t>(args.unsigned_integer("width"));
     auto const height = static_cast<std::uint32_t>(args.unsigned_integer("height"));
     auto const output_path = args.text("outputPath");
     auto const format = args.text("format");
     auto const quality = static_cast<int>(args.optional_unsigned("quality").value_or(DEFAULT_QUALITY));
-    return reply(encode_rgba_image(rgba, width, height, output_path, format, quality));
+    return reply(encode_rgba_image(std::move(rgba), width, height, output_path, format, quality));
 }
 
 CommandResult photo_batch_convert(Invocation& args)
