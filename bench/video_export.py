@@ -3,6 +3,7 @@
 (the end-to-end harness of tests/e2e). The source shows a white flash and plays a beep at the start
 of every second. Printed, from one run:
   - the recording time over the timeline's length (the montage is recorded while it plays);
+  - the hand-over of the recording from the page to the back end (the same bytes as a Blob);
   - the ffmpeg pass (the program's encoder job) against the same argument list run by ffmpeg
     directly on a copy of the same recording, and against melt rendering the source to the same
     codec settings;
@@ -83,6 +84,27 @@ def keep_recording_copy(folder, copy, stop):
         time.sleep(0.05)
 
 
+def hand_over(app, recording, folder):
+    """The recording's hand-over alone, as the export makes it: the same bytes as a Blob in the page
+    (read through the file scheme first), given to video_save_temp_blob; returns the page's seconds."""
+    copy = folder / f"handover{recording.suffix}"
+    shutil.copy(recording, copy)
+    app.driver.set_script_timeout(SECONDS * 10)
+    outcome = app.call_bridge("""(async () => {
+        const blob = await fetch(window.__VONE_IPC__.convertFileSrc(arguments[0])).then((r) => r.blob());
+        const t0 = performance.now();
+        const path = await window.__VONE_IPC__.invoke('video_save_temp_blob', { bytes: blob, ext: 'webm' });
+        return { path, ms: performance.now() - t0 }; })()""", str(copy))
+    if not outcome.get("ok"):
+        raise SystemExit(f"the hand-over failed: {outcome}")
+    written = Path(outcome["value"]["path"])
+    if written.read_bytes() != recording.read_bytes():
+        raise SystemExit("the handed-over recording differs from the page's bytes")
+    written.unlink()
+    copy.unlink()
+    return outcome["value"]["ms"] / 1000
+
+
 def main():
     root = Path(tempfile.mkdtemp(prefix="vone-bench-video-"))
     display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24"], stdout=subprocess.PIPE)
@@ -102,6 +124,7 @@ def main():
         app.driver.set_window_size(1440, 900)
         app.wait_for("document.documentElement.dataset.voneReady === 'true'", timeout=30)
         app.driver.find_element(By.CSS_SELECTOR, ".vone-nav-btn[data-app=videoeditor]").click()
+        app.wait_for(f"document.querySelector('{VIEW} [data-ve=open]')", timeout=30)  # the view is built on first show
         app.set_dialog_answers({"open": [str(project)], "save": [str(output)]})
         app.js(f"document.querySelector('{VIEW} [data-ve=open]').click()")
         app.wait_for("document.getElementById('voneToast').textContent.includes('chargé')", timeout=30)
@@ -119,8 +142,9 @@ def main():
                        timeout=SECONDS * 10, message="the export")
         encoded = time.monotonic()
         stop.set()
-        app.close()
         recording = next(root.glob("recording.*"))
+        handover = hand_over(app, recording, home.user_dirs["VIDEOS"])
+        app.close()
         ffmpeg_direct = timed(export_arguments(recording, root / "direct.mp4"))
         melt = timed(["melt", str(source), "-consumer", f"avformat:{root / 'melt.mp4'}", "vcodec=libx264", "preset=veryfast",
                       "crf=21", "acodec=aac", "ab=192k", "r=30", "width=1920", "height=1080", "real_time=-1"])
@@ -128,6 +152,8 @@ def main():
         flashes, beeps = flash_times(output), beep_times(output)
         print(f"timeline {SECONDS} s at 1920x1080, recording container {recording.suffix[1:]}")
         print(f"recording: {recorded - start:.1f} s, {((recorded - start) / SECONDS):.2f} × the timeline's length")
+        print(f"hand-over of the recording ({recording.stat().st_size / 1e6:.1f} MB) as a Blob to video_save_temp_blob: "
+              f"{handover:.2f} s")
         print(f"ffmpeg pass: ours {ours:.1f} s, ffmpeg directly {ffmpeg_direct:.1f} s (ratio {ours / ffmpeg_direct:.2f}), "
               f"melt from the source {melt:.1f} s (ratio {ours / melt:.2f})")
         if flashes and beeps:
