@@ -3,9 +3,15 @@
 #include "batch_request.h"
 #include "reply_line.h"
 
+#include "core/huge_page_allocator.h"
+
+#include <algorithm>
 #include <cstddef>
+#include <istream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace vone::runner {
@@ -63,6 +69,60 @@ private:
     bool m_input_ended = false;
 };
 
+// Reads a stream's lines (each without its '\n') in the chunks the stream already holds: std::getline
+// into a string with this allocator would take a character at a time, and into a plain string it
+// grows a line of many megabytes (a call carrying a payload as an array of numbers) page by page.
+class LineReader {
+public:
+    explicit LineReader(std::istream& input)
+        : m_input(*input.rdbuf())
+    {
+    }
+
+    // The next line, valid until the next call; nothing once the input has ended.
+    std::optional<std::string_view> next()
+    {
+        for (;;) {
+            if (auto const end = m_pending.find('\n', m_scanned); end != std::string_view::npos) {
+                std::string_view const line(m_pending.data() + m_start, end - m_start);
+                m_start = m_scanned = end + 1;
+                return line;
+            }
+            m_scanned = m_pending.size();
+            if (!read_chunk()) {
+                if (m_start == m_pending.size())
+                    return std::nullopt;
+                std::string_view const last(m_pending.data() + m_start, m_pending.size() - m_start);
+                m_start = m_scanned = m_pending.size();
+                return last;
+            }
+        }
+    }
+
+private:
+    // Appends what the stream holds, waiting only when it holds nothing; false at its end.
+    bool read_chunk()
+    {
+        if (m_start > 0) { // the lines handed out go
+            m_pending.erase(0, m_start);
+            m_scanned -= m_start;
+            m_start = 0;
+        }
+        if (m_input.sgetc() == std::char_traits<char>::eof())
+            return false;
+        char chunk[65536];
+        auto const available = std::max<std::streamsize>(m_input.in_avail(), 1);
+        auto const got = m_input.sgetn(chunk, std::min<std::streamsize>(available, sizeof chunk));
+        m_pending.append(chunk, static_cast<std::size_t>(got));
+        return got > 0;
+    }
+
+    std::streambuf& m_input;
+    std::basic_string<char, std::char_traits<char>, core::HugePageAllocator<char>> m_pending;
+    std::size_t m_start = 0;   // where the next line starts
+    std::size_t m_scanned = 0; // how far no '\n' was found
+};
+
 void dispatch_line(std::string_view line, core::Dispatcher& dispatcher, ReplyWriter& writer)
 {
     writer.expect();
@@ -87,10 +147,10 @@ void run_batch(std::istream& input, std::ostream& output, core::Dispatcher& disp
     ReplyWriter writer(output, loop);
     // Calls are handed on from this one thread, in input order, as a page hands them on from the UI thread.
     std::thread reader([&] {
-        std::string line;
-        while (std::getline(input, line)) {
-            if (!is_blank(line))
-                dispatch_line(line, dispatcher, writer);
+        LineReader lines(input);
+        while (auto const line = lines.next()) {
+            if (!is_blank(*line))
+                dispatch_line(*line, dispatcher, writer);
         }
         writer.end_of_input();
     });

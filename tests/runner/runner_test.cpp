@@ -203,6 +203,20 @@ TEST_F(Runner, ArgumentsOfAnySizeComeThroughStandardInput)
     EXPECT_EQ(invoke({ "store_get", R"({"key":"big","fallback":null})" }).line["value"]["text"], value);
 }
 
+TEST_F(Runner, BatchLinesArriveInPiecesAndTheLastNeedsNoLineEnd)
+{
+    // A line written in two parts is one call; the last line is answered even without its line end.
+    vone::test::RunnerSession batch;
+    ASSERT_EQ(batch.start({ "--batch" }), "");
+    ASSERT_TRUE(batch.write(R"({"id":1,"cmd":"store_set",)"));
+    ASSERT_TRUE(batch.write(R"("args":{"key":"k","value":"v"}})" "\r\n"));
+    EXPECT_EQ(reply_of(batch.read_line()), json::parse(R"({"id":1,"ok":true,"value":true})"));
+    ASSERT_TRUE(batch.write(R"({"id":2,"cmd":"store_get","args":{"key":"k","fallback":null}})"));
+    batch.close_input();
+    EXPECT_EQ(reply_of(batch.read_line()), json::parse(R"({"id":2,"ok":true,"value":"v"})"));
+    EXPECT_EQ(batch.wait_exit(), 0);
+}
+
 TEST_F(Runner, BatchAnswersEachRequestAsItFinishesAndGoesOnPastBrokenLines)
 {
     HeldProbe probe(root() / "held.mkv", data_dir() / "bin");
