@@ -146,16 +146,19 @@ def main():
         handover = hand_over(app, recording, home.user_dirs["VIDEOS"])
         app.close()
         ffmpeg_direct = timed(export_arguments(recording, root / "direct.mp4"))
+        # melt is the reference for the whole render; without it the other figures still stand.
         melt = timed(["melt", str(source), "-consumer", f"avformat:{root / 'melt.mp4'}", "vcodec=libx264", "preset=veryfast",
-                      "crf=21", "acodec=aac", "ab=192k", "r=30", "width=1920", "height=1080", "real_time=-1"])
+                      "crf=21", "acodec=aac", "ab=192k", "r=30", "width=1920", "height=1080", "real_time=-1"]) \
+            if shutil.which("melt") else None
         ours = encoded - recorded
         flashes, beeps = flash_times(output), beep_times(output)
         print(f"timeline {SECONDS} s at 1920x1080, recording container {recording.suffix[1:]}")
         print(f"recording: {recorded - start:.1f} s, {((recorded - start) / SECONDS):.2f} × the timeline's length")
         print(f"hand-over of the recording ({recording.stat().st_size / 1e6:.1f} MB) as a Blob to video_save_temp_blob: "
               f"{handover:.2f} s")
+        against_melt = f"melt from the source {melt:.1f} s (ratio {ours / melt:.2f})" if melt else "melt not installed"
         print(f"ffmpeg pass: ours {ours:.1f} s, ffmpeg directly {ffmpeg_direct:.1f} s (ratio {ours / ffmpeg_direct:.2f}), "
-              f"melt from the source {melt:.1f} s (ratio {ours / melt:.2f})")
+              f"{against_melt}")
         if flashes and beeps:
             print(f"last flash {flashes[-1]:.3f} s, last beep {beeps[-1]:.3f} s: drift {beeps[-1] - flashes[-1]:+.3f} s "
                   f"({len(flashes)} flashes, {len(beeps)} beeps seen)")
