@@ -154,6 +154,26 @@ def test_csv_and_tsv_files_open_through_the_shell(app, files):
     assert [cell(app, ref)["title"] for ref in ("A1", "B1", "B2")] == ["Nom", "Note", "15,5"]
 
 
+def test_a_long_csv_is_drawn_whole_and_an_edit_far_down_keeps_the_scrolling(app, files):
+    csv = files / "grand.csv"
+    csv.write_text("\n".join(";".join(str(r * 16 + c) for c in range(16)) for r in range(250)))
+    open_through_shell(app, csv)
+    app.wait_until(lambda: (cell(app, "P250") or {}).get("text") == str(249 * 16 + 15), message="the last row drawn")
+    assert row_count(app) == 250
+    assert app.js("return document.querySelectorAll('#view-sheets td[data-ref]').length") == 250 * 16
+    # Scrolled to the bottom, an edit redraws the grid without sending the view back up.
+    box = "document.querySelector('#view-sheets .vs-grid-box')"
+    app.js(f"{box}.scrollTop = {box}.scrollHeight")
+    app.wait_until(lambda: app.js(f"return {box}.scrollTop") > 0, message="the grid scrolled")
+    scrolled = app.js(f"return {box}.scrollTop")
+    click_cell(app, "B240")
+    type_enter(app, "=A240*2")
+    assert app.js("return document.querySelector('#view-sheets .vs-ref').textContent") == "B241"
+    assert cell(app, "B240")["text"] == str(239 * 32)
+    assert "vs-selected" in cell(app, "B241")["cls"]
+    assert abs(app.js(f"return {box}.scrollTop") - scrolled) <= 1
+
+
 def test_csv_export_writes_the_display_values(app, files):
     load_model(app, "budget")
     # The grid grows five rows past the last one used: walk down to row 60.

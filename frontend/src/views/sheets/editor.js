@@ -5,13 +5,24 @@
 import { el } from "../../services/dom.js";
 import { chartBars, chartRows } from "./chart.js";
 import { SHEET_MODELS, findModel } from "./models.js";
-import { exportCsv, gridHtml, importCsv, parseRef, statsLine } from "./sheet-logic.js";
+import { exportCsv, gridRowCount, gridRowsHtml, gridTableHtml, importCsv, parseRef, statsLine } from "./sheet-logic.js";
 
 const XLSX_FILTER = [{ name: "Classeur Excel (.xlsx)", extensions: ["xlsx"] }];
 const CSV_FILTER = [{ name: "Fichier CSV", extensions: ["csv"] }];
 const LABEL_Y = 248;
 const SAVE_FAILED = "Impossible d’enregistrer le fichier : ";
+// The grid's first rows are drawn at once and the others follow in slices, one slice after each
+// frame: 250 rows of 16 cells built and laid out in one go kept the page from drawing for most of a
+// second on a modest machine.
+const FIRST_ROWS = 60;
+const SLICE_ROWS = 40;
 const FORMULA_PLACEHOLDER = "Saisissez un texte, un nombre ou une formule (=SOMME(B2:E2), =MOYENNE(…), =SI(…))";
+
+/** Runs `work` once the page has drawn its next frame (at once where the page draws no frames). */
+function afterNextFrame(work) {
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(work, 0));
+  else setTimeout(work, 0);
+}
 
 /** UTF-8 bytes of a text as Base64, without a byte order mark. */
 function textToBase64(text) {
@@ -86,10 +97,34 @@ function mountSheetsEditor(root, { backend, showToast, fillFontSelect }) {
   const tabBar = el("div", { class: "vs-tabbar" }, tabs, stats);
   root.replaceChildren(el("div", { class: "vs-sheets" }, toolbar, formulaBar, chartCard, gridBox, tabBar));
 
+  /** The rows down to the bottom of what the grid box shows now, so that a redraw keeps its scrolling. */
+  function rowsInSight() {
+    const row = /** @type {HTMLElement|null} */ (gridBox.querySelector("tbody tr"));
+    const height = row?.offsetHeight ?? 0;
+    return height > 0 ? Math.ceil((gridBox.scrollTop + gridBox.clientHeight) / height) + 1 : 0;
+  }
+
+  // Each drawing has a number; the slices of a drawing that a later one replaced are dropped.
+  let gridDrawing = 0;
   function drawGrid() {
-    gridBox.innerHTML = gridHtml({ cells: activeCells(), values: state.values, numbers: state.numbers, selected: state.selected });
+    const drawing = ++gridDrawing;
+    const cells = activeCells();
+    const { values, numbers } = state;
+    const rows = gridRowCount(cells);
+    let drawn = Math.min(rows, Math.max(FIRST_ROWS, rowsInSight()));
+    // The selection is read when each slice is made: a cell chosen meanwhile is marked in it.
+    gridBox.innerHTML = gridTableHtml({ cells, values, numbers, selected: state.selected }, drawn);
     const table = /** @type {HTMLElement|null} */ (gridBox.firstElementChild);
     if (table) table.style.fontFamily = `"${state.font.replace(/["\\]/g, "")}", sans-serif`;
+    const body = gridBox.querySelector("tbody");
+    const drawSlice = () => {
+      if (drawing !== gridDrawing || !body || drawn >= rows) return;
+      const to = Math.min(rows, drawn + SLICE_ROWS);
+      body.insertAdjacentHTML("beforeend", gridRowsHtml({ cells, values, numbers, selected: state.selected }, drawn + 1, to));
+      drawn = to;
+      afterNextFrame(drawSlice);
+    };
+    afterNextFrame(drawSlice);
   }
 
   function drawFormulaBar() {

@@ -139,3 +139,43 @@ test("a font made ready becomes the grid's font at once and stays after the grid
   assert.equal(view.$("table").style.color, "");
   view.root.remove();
 });
+
+test("a long grid drawn in slices ends with every cell, and a selection across the first slice's end is kept", async () => {
+  const backend = pendingBackend();
+  const view = mount(backend);
+  backend.named("calc")[0].resolve(reply({}));
+  await settle();
+  const text = Array.from({ length: 250 }, (_, r) => Array.from({ length: 16 }, (_, c) => String(r * 16 + c)).join(";")).join("\n");
+  const rows = () => view.root.querySelectorAll("tbody tr").length;
+  const drawnAll = async () => {
+    for (let i = 0; i < 20 && rows() < 250; i++) await settle();
+  };
+
+  view.handle.openCsvText("grand.csv", text);
+  backend.named("calc")[1].resolve(reply({ A250: "3984" }));
+  await settle();
+  assert.ok(rows() < 250, "the first rows come before the others");
+  // A second drawing started meanwhile replaces the first one's slices instead of adding to them.
+  view.handle.openCsvText("grand.csv", text);
+  backend.named("calc")[2].resolve(reply({ A250: "3984" }));
+  await drawnAll();
+  assert.equal(rows(), 250);
+  assert.equal(view.root.querySelectorAll("td[data-ref]").length, 250 * 16);
+  assert.equal(view.$("td[data-ref=P249]").textContent, String(248 * 16 + 15));
+  assert.equal(view.$("td[data-ref=A250]").textContent, "3984");
+  assert.deepEqual([...view.root.querySelectorAll("tbody th")].map((th) => Number(th.textContent)),
+    Array.from({ length: 250 }, (_, i) => i + 1), "every row once, in order");
+
+  // Enter in the first slice's last row moves the selection into a row drawn later.
+  view.$("td[data-ref=C60]").click();
+  typeEnter(view, "fin");
+  backend.named("calc")[3].resolve(reply({ C60: "fin" }));
+  await settle();
+  await drawnAll();
+  assert.equal(view.$(".vs-ref").textContent, "C61");
+  assert.deepEqual([...view.root.querySelectorAll(".vs-selected")].map((td) => td.dataset.ref), ["C61"]);
+  view.$("td[data-ref=B200]").click();
+  assert.deepEqual([...view.root.querySelectorAll(".vs-selected")].map((td) => td.dataset.ref), ["B200"]);
+  assert.equal(view.$("td[data-ref=C60]").textContent, "fin");
+  view.root.remove();
+});

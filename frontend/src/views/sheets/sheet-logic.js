@@ -46,20 +46,16 @@ const HTML_ESCAPES = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'
 const escapeText = (value) => String(value).replace(/[&<>"']/g, (c) => HTML_ESCAPES[c]);
 
 /**
- * The whole grid as one HTML string: a header row of column letters, then each row with its number
- * and its 16 cells. Every text is escaped.
+ * Rows `from` to `to` (counted from 1) of the grid as HTML, each with its number and its 16 cells.
+ * Every text is escaped.
  * @param {{cells: Record<string,string>, values: Record<string,string>, numbers: Record<string,number>, selected: string}} state
  */
-function gridHtml({ cells, values, numbers, selected }) {
-  const rows = gridRowCount(cells);
-  const letters = Array.from({ length: GRID_COLUMNS }, (_, i) => columnLetters(i));
-  const parts = ['<table class="vs-grid"><thead><tr><th class="vs-corner"></th>'];
-  for (const letter of letters) parts.push(`<th>${letter}</th>`);
-  parts.push("</tr></thead><tbody>");
-  for (let row = 1; row <= rows; row++) {
+function gridRowsHtml({ cells, values, numbers, selected }, from, to) {
+  const parts = [];
+  for (let row = from; row <= to; row++) {
     parts.push(`<tr><th class="vs-rownum">${row}</th>`);
-    for (const letter of letters) {
-      const ref = `${letter}${row}`;
+    for (let col = 0; col < GRID_COLUMNS; col++) {
+      const ref = `${columnLetters(col)}${row}`;
       const raw = Object.hasOwn(cells, ref) ? cells[ref] : "";
       const shown = Object.hasOwn(values, ref) ? String(values[ref]) : raw;
       const classes = ["vs-cell"];
@@ -71,8 +67,24 @@ function gridHtml({ cells, values, numbers, selected }) {
     }
     parts.push("</tr>");
   }
-  parts.push("</tbody></table>");
   return parts.join("");
+}
+
+/**
+ * The grid's table with its header row of column letters and the rows 1 to `to` in its body; the
+ * other rows can be appended to that body with gridRowsHtml.
+ * @param {{cells: Record<string,string>, values: Record<string,string>, numbers: Record<string,number>, selected: string}} state
+ */
+function gridTableHtml(state, to) {
+  const parts = ['<table class="vs-grid"><thead><tr><th class="vs-corner"></th>'];
+  for (let col = 0; col < GRID_COLUMNS; col++) parts.push(`<th>${columnLetters(col)}</th>`);
+  parts.push("</tr></thead><tbody>", gridRowsHtml(state, 1, to), "</tbody></table>");
+  return parts.join("");
+}
+
+/** The whole grid as one HTML string: the table with every row that gridRowCount shows. */
+function gridHtml(state) {
+  return gridTableHtml(state, gridRowCount(state.cells));
 }
 
 /** The file name without its last extension: "ventes.2025.csv" → "ventes.2025". */
@@ -138,6 +150,8 @@ export {
   exportCsv,
   gridHtml,
   gridRowCount,
+  gridRowsHtml,
+  gridTableHtml,
   highestRow,
   importCsv,
   parseRef,
