@@ -15,7 +15,7 @@ const SAVE_FAILED = "Impossible d’enregistrer le fichier : ";
 // frame: 250 rows of 16 cells built and laid out in one go kept the page from drawing for most of a
 // second on a modest machine.
 const FIRST_ROWS = 60;
-const SLICE_ROWS = 40;
+const SLICE_ROWS = 95;
 const FORMULA_PLACEHOLDER = "Saisissez un texte, un nombre ou une formule (=SOMME(B2:E2), =MOYENNE(…), =SI(…))";
 
 /** Runs `work` once the page has drawn its next frame (at once where the page draws no frames). */
