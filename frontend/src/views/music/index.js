@@ -336,10 +336,13 @@ class MusicPlayer {
 
   #startVisualiser() {
     const canvas = /** @type {HTMLCanvasElement} */ (this.#byId("muVizCanvas"));
+    // A few bars a frame are drawn as fast by the processor, and a canvas drawn by the graphics
+    // card first prepares its programs for gradients: without a graphics card that stopped the
+    // page for one to two seconds when the first track started.
+    const context = canvas.getContext("2d", { willReadFrequently: true });
     const draw = () => {
       requestAnimationFrame(draw);
       const graph = this.#graph;
-      const context = canvas.getContext("2d");
       if (!graph || !context) return;
       const { width, height } = canvas;
       context.fillStyle = "#070b14";
