@@ -8,6 +8,9 @@ For each case, one fresh program: the time from the action until the view is usa
 settled (thumbnails, the first track set up to play), the worst gap between two animation frames from the
 action until 3 s after it settled, and the web process's peak resident memory (VmHWM) before the
 action and at the end. Figures are printed; nothing is asserted.
+The graphics driver keeps the shader programs it compiled in the user's cache, so only a program's very
+first start compiles them: the cases share one such cache, and each view is first opened once at its
+smaller size, unmeasured, to fill it (SHADERS=cold measures without the cache, as a first start).
 Usage: python3 bench/view_frames.py <scratch folder> [pdf] [photos] [music] [sheets]
 (every view when none is named; WINDOW=1024x680 sets the window, 1440x900 by default)."""
 import base64
@@ -16,6 +19,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import wave
 from pathlib import Path
 
@@ -25,6 +29,7 @@ from webview_bench import Display, conftest, libreoffice_pdf, peak_kib, web_proc
 READY = "document.documentElement.dataset.voneReady === 'true'"
 SETTLE_MS = 3000
 LIMIT_MS = 120_000
+WARM_SHADERS = os.environ.get("SHADERS", "warm") != "cold"
 # The animation frames are counted from the action until SETTLE_MS after the view settled; the usable
 # and settled conditions are polled in the page, so their times are those the page could show.
 MEASURE = """const done = arguments[arguments.length - 1];
@@ -69,6 +74,15 @@ class Case:
         self.home.write_document("settings", {"langChosen": True})
         if prepare:
             prepare(self.home)
+        if WARM_SHADERS:
+            # The end-to-end harness switches the driver's shader cache off; a user's program has it.
+            harness_environment = self.home.environment
+
+            def environment(display_name):
+                env = harness_environment(display_name)
+                env.update({"MESA_SHADER_CACHE_DISABLE": "false", "MESA_SHADER_CACHE_DIR": str(scratch / "shader-cache")})
+                return env
+            self.home.environment = environment
         self.name = name
         self.app = conftest.App(self.home, display.name)
         width, height = (int(v) for v in os.environ.get("WINDOW", "1440x900").split("x"))
@@ -76,7 +90,9 @@ class Case:
         self.app.driver.set_script_timeout(LIMIT_MS / 1000 + 60)
         self.app.wait_for(READY, 120)
         self.web = web_process_pids(self.app)
-        # The page left alone for SETTLE_MS: the gaps that the machine's load alone makes.
+        # The page left alone for SETTLE_MS once the end of its start has passed (the first frames after
+        # the page is ready still draw the home): the gaps that the machine's load alone makes.
+        time.sleep(SETTLE_MS / 1000)
         print(f"{name:<28} idle worst frame gap {measure(self.app, '0', 'true')['worst'] / 1000:.2f} s", flush=True)
 
     def peak_mib(self):
@@ -99,8 +115,8 @@ class Case:
         self.app.close()
 
 
-def pdf_cases(scratch, display):
-    for pages in (50, 500):
+def pdf_cases(scratch, display, sizes=(50, 500)):
+    for pages in sizes:
         pdf = libreoffice_pdf(scratch, pages, f"pages-{pages}")
         case = Case(scratch, display, f"pdf-{pages}")
         try:
@@ -132,8 +148,8 @@ def photo_folder(scratch, count):
     return folder
 
 
-def photo_cases(scratch, display):
-    for count in (150, 1500):
+def photo_cases(scratch, display, sizes=(150, 1500)):
+    for count in sizes:
         folder = photo_folder(scratch, count)
 
         def prepare(home, folder=folder):
@@ -168,13 +184,13 @@ def music_folder(scratch, count):
     return folder
 
 
-def music_cases(scratch, display):
+def music_cases(scratch, display, sizes=(10, 100)):
     # The media framework's plugin registry is kept in the user's cache once made: the cases share one,
     # made by a first unmeasured start, as a user's later starts would.
     registry = scratch / "media-registry.bin"
     os.environ["GST_REGISTRY"] = str(registry)
     warm = registry.exists()
-    for count in ([10] if not warm else []) + [10, 100]:
+    for count in ([sizes[0]] if not warm else []) + list(sizes):
         folder = music_folder(scratch, count)
         case = Case(scratch, display, f"music-{count}")
         try:
@@ -191,8 +207,8 @@ def music_cases(scratch, display):
         warm = True
 
 
-def sheets_cases(scratch, display):
-    for rows in (25, 250):
+def sheets_cases(scratch, display, sizes=(25, 250)):
+    for rows in sizes:
         csv = scratch / f"tableau-{rows}.csv"
         csv.write_text("\n".join(";".join(f"{r * 16 + c}" if r else f"Col {c}" for c in range(16)) for r in range(rows)))
         case = Case(scratch, display, f"sheets-{rows}")
@@ -220,6 +236,12 @@ def main():
     display = Display(":96")
     try:
         print(f"window {os.environ.get('WINDOW', '1440x900')}, load average {os.getloadavg()[0]:.1f}", flush=True)
+        if WARM_SHADERS:
+            print("warm-up, unmeasured figures:", flush=True)
+            for name in chosen:
+                first = CASES[name].__defaults__[0][:1]
+                CASES[name](scratch, display, first)
+            print("measured:", flush=True)
         for name in chosen:
             CASES[name](scratch, display)
     finally:
