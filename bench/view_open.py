@@ -1,7 +1,9 @@
 """The first opening of every view, in the real program under Xvfb, for two builds side by side (this one
 and an earlier one, e.g. before libraries were loaded on demand): one fresh program per run, the builds
 alternated, each view opened once in the rail's order, 5 s after the home is ready (as a user's first
-click comes) and 1 s apart. A view counts as open at the first animation frame after its section is
+click comes) and 1 s apart. The graphics driver keeps the shader programs it compiles in the user's
+cache (the end-to-end harness switches that off): each build has its own, filled by a first run that
+is not counted, so that a view is not charged with compiling what a user's program compiled once. A view counts as open at the first animation frame after its section is
 shown with content. Prints the median per view and build, and the difference. Nothing is asserted.
 Usage: python3 bench/view_open.py <scratch folder> <name>=<program>:<front end dist> ... [RUNS=3]"""
 import os
@@ -38,6 +40,13 @@ def one_run(scratch, display, name, program, dist):
     shutil.rmtree(root, ignore_errors=True)
     home = conftest.TestHome(root)
     home.write_document("settings", {"langChosen": True, "autoCheckUpdates": False})
+    harness_environment = home.environment
+
+    def environment(display_name):
+        env = harness_environment(display_name)
+        env.update({"MESA_SHADER_CACHE_DISABLE": "false", "MESA_SHADER_CACHE_DIR": str(scratch / f"shaders-{name}")})
+        return env
+    home.environment = environment
     app = conftest.App(home, display.name)
     try:
         app.driver.set_window_size(1440, 900)
@@ -64,12 +73,15 @@ def main():
     results = {name: {} for name, _ in builds}
     try:
         print(f"load average {os.getloadavg()[0]:.1f}", flush=True)
-        for run in range(runs):
+        for run in range(runs + 1):
             for name, spec in builds:
                 program, dist = spec.split(":", 1)
-                for view, ms in one_run(scratch, display, name, program, dist).items():
+                times = one_run(scratch, display, name, program, dist)
+                if run == 0:
+                    continue
+                for view, ms in times.items():
                     results[name].setdefault(view, []).append(ms)
-                print(f"run {run + 1} of {name} done, load average {os.getloadavg()[0]:.1f}", flush=True)
+                print(f"run {run} of {name} done, load average {os.getloadavg()[0]:.1f}", flush=True)
     finally:
         display.close()
     names = [name for name, _ in builds]

@@ -50,6 +50,8 @@ export function drawPagePattern(ctx, style, w, h) {
   ctx.restore();
 }
 
+const FIRST_FRAME_AT_LATEST_MS = 250;
+
 /** pdf.js's worker, started from its script; null where the page may not start it (pdf.js then tries itself). */
 function startWorker() {
   try {
@@ -59,15 +61,27 @@ function startWorker() {
   }
 }
 
+/** Settles once the page has drawn a frame, or after a short while in a window that draws none. */
+function afterFirstFrame() {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+    setTimeout(resolve, FIRST_FRAME_AT_LATEST_MS);
+  });
+}
+
 /** @param {HTMLElement} root @param {any} helpers */
 export function createStudio(root, helpers) {
   // pdf.js is loaded as the studio opens, and its worker started before it: the worker fetches and
   // compiles its 1 MB script on its own thread while pdf.js loads here and the user picks a file,
   // and pdf.js then takes the running worker. pdf-lib is loaded by the actions that write PDFs (and
   // for documents with form fields).
+  // Both wait for the studio's first frame, so that opening the view shows it at once.
   /** @type {any} */ let pdfjsLib = null;
-  const workerPort = startWorker();
-  const pdfJsReady = helpers.loadLibrary("pdfjs").then((lib) => {
+  /** @type {Worker|null} */ let workerPort = null;
+  const pdfJsReady = afterFirstFrame().then(() => {
+    workerPort = startWorker();
+    return helpers.loadLibrary("pdfjs");
+  }).then((lib) => {
     pdfjsLib = lib;
     lib.GlobalWorkerOptions.workerSrc = WORKER_SRC;
     sharedWorker();
