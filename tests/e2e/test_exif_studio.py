@@ -200,11 +200,16 @@ def test_mp3_cover_replaced_in_the_edit(app):
 
 
 def recording_blobs(app):
-    """From now on, every Blob the page makes is noted with when it was made, its size and type."""
+    """From now on, every Blob the page makes is noted with when it was asked for, its size and type. The
+    time is read as the constructor starts: copying the bytes may take a while on a loaded machine."""
     app.js("""window.__exsBlobs = [];
         window.__exsPlainBlob ??= window.Blob;
         window.Blob = class extends window.__exsPlainBlob {
-            constructor(parts, options) { super(parts, options); window.__exsBlobs.push([performance.now(), this.size, this.type]); }
+            constructor(parts, options) {
+                const at = performance.now();
+                super(parts, options);
+                window.__exsBlobs.push([at, this.size, this.type]);
+            }
         };""")
 
 
