@@ -19,23 +19,27 @@ int hex_value(char c)
 
 } // namespace
 
-std::string decode_query_component(std::string_view component)
+std::string percent_decode(std::string_view text, bool plus_is_blank)
 {
     std::string bytes;
-    bytes.reserve(component.size());
-    for (std::size_t i = 0; i < component.size(); ++i) {
-        char const c = component[i];
-        if (c == '+') {
-            bytes.push_back(' ');
-        } else if (c == '%' && i + 2 < component.size() && hex_value(component[i + 1]) >= 0
-            && hex_value(component[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(hex_value(component[i + 1]) * 16 + hex_value(component[i + 2])));
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        int const high = c == '%' && i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
+        int const low = high >= 0 ? hex_value(text[i + 2]) : -1;
+        if (low >= 0) {
+            bytes.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
-            bytes.push_back(c);
+            bytes.push_back(plus_is_blank && c == '+' ? ' ' : c);
         }
     }
-    return to_lossy_utf8(bytes);
+    return bytes;
+}
+
+std::string decode_query_component(std::string_view component)
+{
+    return to_lossy_utf8(percent_decode(component, true));
 }
 
 std::optional<std::string> query_param(std::string_view target, std::string_view key)

@@ -7,6 +7,11 @@
 
 namespace vone::core {
 
+// The bytes a percent-encoded text stands for, read left to right: "%" and two hexadecimal digits
+// (either case) is that byte, any other "%" stays as it is; with plus_is_blank, "+" is a blank, as in a
+// query.
+std::string percent_decode(std::string_view text, bool plus_is_blank = false);
+
 // Decodes one query component left to right: "+" is a blank, "%" and two hexadecimal digits (either
 // case) is that byte, any other "%" stays as it is. The bytes become text with invalid UTF-8 replaced
 // by U+FFFD.

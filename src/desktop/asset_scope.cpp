@@ -2,6 +2,7 @@
 
 #include "asset_types.h"
 #include "core/fill.h"
+#include "core/query_decode.h"
 #include "core/sys.h"
 
 #include <climits>
@@ -65,7 +66,7 @@ bool path_in_scope(std::string_view canonical_path, AssetScope const& scope)
 
 Result<std::string> resolve_asset_request(std::string_view url_path, AssetScope const& scope)
 {
-    auto path = percent_decode(url_path.starts_with("/") ? url_path.substr(1) : url_path);
+    auto path = core::percent_decode(url_path.starts_with("/") ? url_path.substr(1) : url_path);
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
         return Error { fill("not an absolute path: {}", path) };
     auto canonical = VONE_TRY(real_path(path));

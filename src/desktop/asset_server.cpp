@@ -2,6 +2,7 @@
 
 #include "asset_types.h"
 #include "core/fill.h"
+#include "core/query_decode.h"
 
 #include <algorithm>
 #include <brotli/decode.h>
@@ -42,7 +43,7 @@ std::optional<std::string> find_asset_key(EmbeddedTable const& table, std::strin
     auto path = request_path;
     if (!path.empty() && path.back() == '/')
         path.remove_suffix(1);
-    auto decoded = percent_decode(path);
+    auto decoded = core::percent_decode(path);
     if (decoded.empty())
         decoded = "index.html";
     else if (decoded.front() == '/')

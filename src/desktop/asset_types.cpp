@@ -1,6 +1,7 @@
 #include "asset_types.h"
 
-#include <algorithm>
+#include "core/ascii_text.h"
+
 #include <array>
 #include <utility>
 
@@ -15,21 +16,7 @@ std::string lower_extension(std::string_view path)
     auto const dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return {};
-    std::string extension(name.substr(dot));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return extension;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return core::ascii_lower(name.substr(dot));
 }
 
 // The five types the page itself uses come first; the rest covers what the front end ships besides
@@ -75,25 +62,6 @@ bool is_script_path(std::string_view path)
 {
     auto const extension = lower_extension(path);
     return extension == ".js" || extension == ".mjs";
-}
-
-std::string percent_decode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int const high = hex_value(text[i + 1]);
-            int const low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
 }
 
 } // namespace vone::desktop

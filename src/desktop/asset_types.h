@@ -14,7 +14,4 @@ std::string_view content_type_for(std::string_view path);
 // .js and .mjs files: their digests go into the security policy of the page.
 bool is_script_path(std::string_view path);
 
-// Decodes %XX escapes (either case); a "%" not followed by two hexadecimal digits stays as it is.
-std::string percent_decode(std::string_view text);
-
 } // namespace vone::desktop

@@ -5,6 +5,7 @@
 namespace {
 
 using vone::core::decode_query_component;
+using vone::core::percent_decode;
 using vone::core::query_param;
 
 TEST(QueryDecode, DecodesComponents)
@@ -52,6 +53,15 @@ TEST(QueryDecode, FindsTheFirstMatchingRawKey)
     };
     for (auto const& c : cases)
         EXPECT_EQ(query_param(c.target, c.key), c.value) << c.target << " " << c.key;
+}
+
+TEST(PercentDecode, DecodesValidEscapesOnlyAndKeepsPlusOutsideQueries)
+{
+    EXPECT_EQ(percent_decode("/a%20b%2Fc"), "/a b/c");
+    EXPECT_EQ(percent_decode("%e2%80%94"), "\xe2\x80\x94");
+    EXPECT_EQ(percent_decode("100%"), "100%");
+    EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
+    EXPECT_EQ(percent_decode("a+b"), "a+b");
 }
 
 } // namespace

@@ -40,14 +40,6 @@ TEST(ContentType, ByExtensionOfTheLastComponent)
     EXPECT_FALSE(is_script_path("/a.js.map"));
 }
 
-TEST(PercentDecode, DecodesValidEscapesOnly)
-{
-    EXPECT_EQ(percent_decode("/a%20b%2Fc"), "/a b/c");
-    EXPECT_EQ(percent_decode("%e2%80%94"), "\xe2\x80\x94");
-    EXPECT_EQ(percent_decode("100%"), "100%");
-    EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
-}
-
 TEST(ContentSecurityPolicy, ThirteenDirectivesWithTheScriptHashes)
 {
     std::string_view const hashes[] = { "'sha256-AAA='", "'sha256-BBB='" };
