@@ -18,7 +18,9 @@
 #include "core/fill.h"
 #include "core/http_socket.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -118,27 +120,39 @@ void send_file_body(int file, int connection, core::ByteRange const& range)
     }
 }
 
-// Whether the file opened as fd lies in a shared folder: the system names the file it opened, so a
-// link changed since the scan cannot lead out of the share.
+// Whether the file opened as fd lies in a shared folder. The system names the file it opened; that
+// name is taken as it is, not walked again through the folders, so a link changed since the scan or
+// since the opening cannot lead out of the share. A file removed since it was opened is refused.
 bool opened_in_share(int fd, std::vector<std::string> const& roots)
 {
-    auto const opened = real_path_of("/proc/self/fd/" + std::to_string(fd));
-    return opened && lies_under(*opened, roots);
+    std::string const link = "/proc/self/fd/" + std::to_string(fd);
+    std::array<char, PATH_MAX> target {};
+    auto const length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        return false;
+    std::string_view const opened(target.data(), static_cast<std::size_t>(length));
+    return opened.starts_with('/') && !opened.ends_with(" (deleted)") && lies_under(opened, roots);
+}
+
+// The item's file opened for reading when it is a regular file lying in a shared folder. O_NONBLOCK
+// keeps a named pipe put in a file's place from blocking the open.
+std::optional<std::pair<UniqueFd, struct stat>> open_shared_file(MediaItem const& item,
+    std::vector<std::string> const& roots)
+{
+    UniqueFd file(::open(item.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file.valid() || !opened_in_share(file.get(), roots) || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return std::pair { std::move(file), info };
 }
 
 void serve_file(UniqueFd connection, MediaItem const& item, DlnaRequest const& request,
     std::optional<std::string_view> origin, std::vector<std::string> const& roots)
 {
-    // O_NONBLOCK keeps a named pipe put in a file's place from blocking the open; only regular files
-    // are served.
-    UniqueFd file(::open(item.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid() || !opened_in_share(file.get(), roots))
+    auto opened = open_shared_file(item, roots);
+    if (!opened)
         return write_response(std::move(connection), not_found(), origin);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        return core::graceful_close(std::move(connection));
-    if (!S_ISREG(info.st_mode))
-        return write_response(std::move(connection), not_found(), origin);
+    auto const& [file, info] = *opened;
     auto const size = static_cast<std::uint64_t>(info.st_size);
     auto const range = core::resolve_byte_range(usable_range(request.range), size);
     bool const with_body = request.method != "HEAD" && range.length > 0;
@@ -152,10 +166,12 @@ void serve_transcode(UniqueFd connection, MediaItem const& item, DlnaServerConte
     std::optional<std::string_view> origin, std::vector<std::string> const& roots)
 {
     auto const ffmpeg = media::locate_ffmpeg();
-    struct stat info {};
-    auto const real = real_path_of(item.path);
-    if (!ffmpeg || !real || !lies_under(*real, roots) || ::stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto const opened = open_shared_file(item, roots);
+    if (!ffmpeg || !opened)
         return write_response(std::move(connection), not_found(), origin);
+    // ffmpeg reads the file this process opened and checked, through its name under /proc, so a link
+    // swapped in after the check changes nothing; it stays open until ffmpeg has ended.
+    auto const checked = fill("/proc/{}/fd/{}", ::getpid(), opened->first.get());
     auto const slot = context.transcodes.try_acquire();
     if (!slot)
         return write_response(std::move(connection), { "503 Service Unavailable", "text/plain", "Service Unavailable" },
@@ -163,7 +179,7 @@ void serve_transcode(UniqueFd connection, MediaItem const& item, DlnaServerConte
     core::ChildOptions options;
     options.standard_output = core::Output::Stream;
     options.standard_error = core::Output::Discard;
-    auto child = core::ChildProcess::spawn(*ffmpeg, dlna_transcode_arguments(*real), options);
+    auto child = core::ChildProcess::spawn(*ffmpeg, dlna_transcode_arguments(checked), options);
     if (!child)
         return write_response(std::move(connection), not_found(), origin);
     if (core::send_all(connection.get(), dlna_transcode_head(origin))) {
