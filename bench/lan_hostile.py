@@ -32,6 +32,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "lan"))
+import drop_harness  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent
 S, C, SI, CI = "vlh-s", "vlh-c", "vlh-s0", "vlh-c0"
@@ -174,35 +177,6 @@ def in_ns(ns, *args):
     return ["ip", "netns", "exec", ns, "prlimit", "--nofile=8192:8192", *args]
 
 
-class Runner:
-    def __init__(self, invoke, home):
-        env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"))
-        self.process = subprocess.Popen(in_ns(S, invoke, "--batch"), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        env=env, text=True, bufsize=1)
-        self.next_id = 0
-
-    def value(self, name, args=None):
-        self.next_id += 1
-        self.process.stdin.write(json.dumps({"id": self.next_id, "cmd": name, "args": args or {}}) + "\n")
-        self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        reply = json.loads(line)
-        assert reply["ok"], reply
-        return reply["value"]
-
-    def server_pid(self):
-        """The runner itself, below ip netns exec and prlimit (which exec it in place)."""
-        return self.process.pid
-
-    def close(self):
-        self.process.stdin.close()
-        try:
-            self.process.wait(20)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-
-
 def rss_kib(pid):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith("VmRSS:"):
@@ -302,15 +276,15 @@ def main():
         (media / "clip.mp4").write_bytes(os.urandom(16384))
         (media / "small.bin").write_bytes(os.urandom(16384))
         rig_up()
-        home = scratch / "home"
-        home.mkdir()
-        runner = Runner(str(copy), home)
+        drop_harness.INVOKE = str(copy)
+        runner = drop_harness.Runner(scratch / "runner", prefix=in_ns(S))
         lan = runner.value("lan_media_start", {"folders": [str(media)], "port": 8096, "name": "Banc"})
         drop = runner.value("drop_start", {"port": 8098})
         stream_url = runner.value("media_stream_url", {"filePath": str(media / "clip.mp4")})
         stream_port = int(stream_url.split(":")[2].split("/")[0])
         stream_target = stream_url[stream_url.index("/stream"):]
-        pid = runner.server_pid()
+        # The runner itself: ip netns exec and prlimit exec it in place.
+        pid = runner.process.pid
         nginx = start_nginx(scratch, media)
         results = {}
         cases = [

@@ -14,9 +14,11 @@ INVOKE = os.environ.get("VELMARIX_INVOKE") or str(
 
 
 class Runner:
-    """velmarix-invoke --batch with a private home; replies are read line by line, bounded in time."""
+    """velmarix-invoke --batch with a private home; replies are read line by line, bounded in time.
+    `prefix` is a command the runner is started through (one that execs it in place, such as a
+    network namespace's)."""
 
-    def __init__(self, root: Path):
+    def __init__(self, root: Path, prefix=()):
         self.root = root
         self.home = root / "home"
         self.config = self.home / ".config"
@@ -25,7 +27,7 @@ class Runner:
         self.opener_log = root / "opener.log"
         env = dict(os.environ, HOME=str(self.home), XDG_CONFIG_HOME=str(self.config),
                    VONE_FAKE_OPENER_LOG=str(self.opener_log))
-        self.process = subprocess.Popen([INVOKE, "--batch"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([*prefix, INVOKE, "--batch"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         env=env, bufsize=0)
         self.buffer = b""
         self.next_id = 0
