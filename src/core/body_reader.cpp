@@ -1,5 +1,6 @@
 #include "body_reader.h"
 
+#include "poll_timeout.h"
 #include "sys.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@ namespace vone::core {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int milliseconds_until(Clock::time_point when, Clock::time_point now)
-{
-    if (when <= now)
-        return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "connection_gate.h"
 
 #include "client_slots.h"
+#include "poll_timeout.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -74,13 +75,6 @@ void set_blocking(int socket)
 {
     if (int const flags = ::fcntl(socket, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
         (void)::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-int milliseconds_until(Clock::time_point when, Clock::time_point now)
-{
-    if (when <= now)
-        return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
 }
 
 // What the gate shares with the serving threads: the bounds on requests served at once, and the
@@ -310,9 +304,14 @@ private:
         if (auto const found = m_waiting_by_address.find(entry->peer);
             found != m_waiting_by_address.end() && --found->second == 0)
             m_waiting_by_address.erase(found);
+        // A connection still reading is taken out of the epoll set before it goes: closing its
+        // descriptor would not do it while a child being started holds a copy until its exec, and an
+        // event would then name a freed entry. A whole head was taken out when it became ready.
         if (entry->head)
             --m_ready;
-        m_waiting.erase(entry); // closing the descriptor also takes it out of the epoll set
+        else
+            (void)::epoll_ctl(m_epoll.get(), EPOLL_CTL_DEL, entry->connection.get(), nullptr);
+        m_waiting.erase(entry);
     }
 
     std::list<Waiting>::iterator position_of(Waiting const& entry)
