@@ -4,6 +4,7 @@
 #include "fill.h"
 
 #include <algorithm>
+#include <new>
 #include <sys/mman.h>
 #include <sys/random.h>
 
@@ -62,7 +63,11 @@ Result<std::string> ByteUploads::open(
     Upload upload { {}, std::string(owner), std::string(command), std::string(key), size, {}, {}, 0 };
     // Announced and bounded: the buffer never grows by copying. Its pages are only touched as the
     // pieces arrive.
-    upload.bytes.reserve(size);
+    try {
+        upload.bytes.reserve(size);
+    } catch (std::bad_alloc const&) {
+        return argument_rejection(command, key, fill("not enough memory for {} bytes", size));
+    }
     advise_huge_pages(upload.bytes.data(), upload.bytes.capacity());
     upload.received.assign((size + m_piece_size - 1) / m_piece_size, false);
     std::lock_guard lock(m_mutex);
