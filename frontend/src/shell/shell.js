@@ -350,12 +350,16 @@ class Shell {
 
   #buildOnce(id) {
     if (this.#built.has(id)) return;
+    // A view whose chunk failed to load is not marked built: a later switch loads it again and
+    // builds it.
+    const section = this.#section(id);
+    const view = this.#views.loaded(id);
+    if (!section || !view) return;
     // The flag is set before building, so a view that switches apps while it builds is never
     // built twice.
     this.#built.add(id);
-    const section = this.#section(id);
-    const build = this.#views.loaded(id)?.build;
-    if (!section || typeof build !== "function") return;
+    const build = view.build;
+    if (typeof build !== "function") return;
     const handle = guarded(`building ${id}`, () => build(section, this.#context(id)));
     if (handle && typeof handle === "object") this.#handles.set(id, handle);
   }
