@@ -26,7 +26,7 @@ PinVerdict PinFailureTable::check(std::string const& address, std::optional<std:
     if (auto found = m_records.find(address); found != m_records.end() && found->second.locked_until) {
         if (now < *found->second.locked_until)
             return PinVerdict::LockedOut;
-        found->second = PinFailureRecord {};
+        m_records.erase(found);
     }
     if (auto paired = m_paired.find(address); given && paired != m_paired.end() && pins_equal(*given, paired->second.pin)) {
         paired->second.last_use = ++m_uses;
@@ -54,6 +54,21 @@ void PinFailureTable::count_failure(std::string const& address, MonotonicTime no
         record.locked_until = now + ADDRESS_LOCK;
     if (budgeted)
         ++m_budget_used;
+    if (m_records.size() > FAILURE_RECORD_LIMIT)
+        forget_one_record(address);
+}
+
+void PinFailureTable::forget_one_record(std::string const& kept)
+{
+    // Records without a lock sort first, then by the end of their lock.
+    auto const lock_end = [](PinFailureRecord const& r) { return r.locked_until.value_or(MonotonicTime::min()); };
+    auto chosen = m_records.end();
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it->first != kept && (chosen == m_records.end() || lock_end(it->second) < lock_end(chosen->second)))
+            chosen = it;
+    }
+    if (chosen != m_records.end())
+        m_records.erase(chosen);
 }
 
 void PinFailureTable::pair(std::string const& address, std::string const& pin)

@@ -22,6 +22,9 @@ inline constexpr std::chrono::seconds ADDRESS_LOCK { 30 };
 // replaced by a long one instead of locking everyone out, so a storm of guesses can neither find the
 // PIN nor keep the user's phone away.
 inline constexpr std::uint32_t START_PIN_FAILURE_BUDGET = 30;
+// Addresses whose wrong PINs are remembered; beyond it an address not locked out (else the one whose
+// lock ends first) is forgotten, so a storm from ever new addresses cannot grow the table for good.
+inline constexpr std::size_t FAILURE_RECORD_LIMIT = 4096;
 // Addresses remembered as paired; beyond it the longest unused pairing is forgotten.
 inline constexpr std::size_t PAIRED_ADDRESS_LIMIT = 64;
 
@@ -70,6 +73,7 @@ private:
     };
 
     void count_failure(std::string const& address, MonotonicTime now, bool budgeted);
+    void forget_one_record(std::string const& kept);
     void pair(std::string const& address, std::string const& pin);
 
     Clock m_clock;

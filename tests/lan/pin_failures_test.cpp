@@ -43,6 +43,18 @@ TEST_F(PinTable, FiveWrongLockForThirtySecondsThenTheCountStartsAgain)
     EXPECT_EQ(ask("10.0.0.2", "4821"), PinVerdict::LockedOut);
 }
 
+TEST_F(PinTable, AStormFromEverNewAddressesForgetsUnlockedAddressesFirst)
+{
+    m_pin = PinInForce { "4821035579", 1, false }; // the long PIN: no budget ends the counting
+    wrong("10.9.9.9", 5);
+    for (std::size_t i = 0; i < FAILURE_RECORD_LIMIT + 100; ++i)
+        wrong("fd00::" + std::to_string(i), 1);
+    EXPECT_TRUE(m_table.record("10.9.9.9")->locked_until);
+    EXPECT_FALSE(m_table.record("fd00::0"));
+    EXPECT_EQ(m_table.record("fd00::" + std::to_string(FAILURE_RECORD_LIMIT + 99))->failures, 1u);
+    EXPECT_EQ(ask("10.9.9.9", "4821035579"), PinVerdict::LockedOut);
+}
+
 TEST_F(PinTable, RightPinRemovesTheRecord)
 {
     wrong("10.0.0.2", 4);
